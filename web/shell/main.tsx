@@ -1,6 +1,9 @@
+import { useEffect } from "react";
 import { createRoot } from "react-dom/client";
+import { markFrontEndReady } from "../platform/ready";
 
 function Splash() {
+  useEffect(markFrontEndReady, []);
   return <div>Loading...</div>;
 }
 
