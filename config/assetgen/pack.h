@@ -8,6 +8,8 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,47 @@ inline std::string script_hash_source(std::string_view content) {
   return "'sha256-" + base64(digest, sizeof digest) + "'";
 }
 
+inline bool is_page_key(std::string_view key) {
+  return key.size() >= 5 && key.substr(key.size() - 5) == ".html";
+}
+
+// The text of every inline <script> element of a page (those without src).
+inline std::vector<std::string> inline_scripts(std::string_view html) {
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const std::string text = lower(html);
+  std::vector<std::string> out;
+  size_t pos = 0;
+  for (;;) {
+    size_t open = text.find("<script", pos);
+    if (open == std::string::npos) break;
+    size_t after_name = open + 7;
+    if (after_name < text.size() && !std::isspace(static_cast<unsigned char>(text[after_name])) &&
+        text[after_name] != '>') {
+      pos = after_name;
+      continue;
+    }
+    size_t tag_end = text.find('>', after_name);
+    if (tag_end == std::string::npos) break;
+    size_t close = text.find("</script", tag_end + 1);
+    if (close == std::string::npos) break;
+    std::string tag = text.substr(open, tag_end - open);
+    bool has_src = false;
+    for (size_t a = tag.find("src"); a != std::string::npos; a = tag.find("src", a + 3)) {
+      bool starts = std::isspace(static_cast<unsigned char>(tag[a - 1]));
+      size_t e = a + 3;
+      while (e < tag.size() && std::isspace(static_cast<unsigned char>(tag[e]))) ++e;
+      if (starts && (e >= tag.size() || tag[e] == '=' )) has_src = true;
+    }
+    if (!has_src) out.emplace_back(html.substr(tag_end + 1, close - tag_end - 1));
+    pos = close + 8;
+  }
+  return out;
+}
+
 struct PackedAsset {
   std::string key;
   size_t offset = 0;  // in the blob
@@ -90,6 +133,8 @@ struct PackedAsset {
 struct Pack {
   std::vector<PackedAsset> assets;
   std::vector<std::string> script_hashes;
+  // Per page, the hashes of its inline scripts (pages without any listed too).
+  std::vector<std::pair<std::string, std::vector<std::string>>> page_hashes;
   std::string blob;  // every compressed value, back to back
 };
 
@@ -102,6 +147,11 @@ inline Pack pack_directory(const std::filesystem::path& dir) {
     pack.assets.push_back({f.key, pack.blob.size(), compressed.size()});
     pack.blob += compressed;
     if (is_script_key(f.key)) pack.script_hashes.push_back(script_hash_source(content));
+    if (is_page_key(f.key)) {
+      std::vector<std::string> hashes;
+      for (const std::string& script : inline_scripts(content)) hashes.push_back(script_hash_source(script));
+      pack.page_hashes.emplace_back(f.key, std::move(hashes));
+    }
   }
   return pack;
 }
@@ -160,10 +210,23 @@ inline std::string render_table_source(const Pack& pack, const std::filesystem::
   s << "const std::string_view kScriptHashes[] = {\n";
   for (const std::string& h : pack.script_hashes) s << "    " << cpp_literal(h) << ",\n";
   if (pack.script_hashes.empty()) s << "    \"\",\n";
+  s << "};\n\n";
+  for (size_t i = 0; i < pack.page_hashes.size(); ++i) {
+    s << "const std::string_view kPageHashes" << i << "[] = {";
+    for (const std::string& h : pack.page_hashes[i].second) s << cpp_literal(h) << ", ";
+    if (pack.page_hashes[i].second.empty()) s << "\"\"";
+    s << "};\n";
+  }
+  s << "\nconst PageHashes kInlineHashes[] = {\n";
+  for (size_t i = 0; i < pack.page_hashes.size(); ++i)
+    s << "    {" << cpp_literal(pack.page_hashes[i].first) << ", std::span<const std::string_view>(kPageHashes" << i
+      << ", " << pack.page_hashes[i].second.size() << ")},\n";
+  if (pack.page_hashes.empty()) s << "    {\"\", {}},\n";
   s << "};\n\n}  // namespace\n\n";
   s << "const AssetTable& embedded_assets() {\n";
   s << "  static const AssetTable table{std::span<const AssetEntry>(kEntries, " << pack.assets.size()
-    << "), std::span<const std::string_view>(kScriptHashes, " << pack.script_hashes.size() << ")};\n";
+    << "), std::span<const std::string_view>(kScriptHashes, " << pack.script_hashes.size()
+    << "), std::span<const PageHashes>(kInlineHashes, " << pack.page_hashes.size() << ")};\n";
   s << "  return table;\n}\n\n}  // namespace zsw::config\n";
   return s.str();
 }

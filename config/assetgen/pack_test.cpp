@@ -67,3 +67,33 @@ TEST(TableSource, QuotesKeysAndPointsIntoTheBlob) {
 
 }  // namespace
 }  // namespace zsw::assetgen
+
+namespace zsw::assetgen {
+namespace {
+
+TEST(InlineScripts, OnlyScriptElementsWithoutSrc) {
+  const std::string html =
+      "<!doctype html><head><SCRIPT>document.documentElement.classList.add('dark')</SCRIPT>"
+      "<script type=\"module\" crossorigin src=\"/assets/index-x.js\"></script>"
+      "<script data-src=\"x\">a=1</script><scripts>not</scripts><script\n  type=\"application/json\">{\"k\":1}</script>"
+      "<noscript>no</noscript></head>";
+  EXPECT_EQ(inline_scripts(html), (std::vector<std::string>{"document.documentElement.classList.add('dark')", "a=1",
+                                                            "{\"k\":1}"}));
+  EXPECT_TRUE(inline_scripts("<p>plain</p>").empty());
+  EXPECT_TRUE(inline_scripts("<script>unterminated").empty());
+}
+
+TEST_F(PackTest, PagesCarryTheHashesOfTheirInlineScripts) {
+  put("index.html", "<script>boot()</script><script src=\"/a.js\"></script>");
+  put("other.html", "<p>none</p>");
+  put("assets/a.js", "x");
+  Pack pack = pack_directory(dir_);
+  ASSERT_EQ(pack.page_hashes.size(), 2u);
+  EXPECT_EQ(pack.page_hashes[0].first, "/index.html");
+  EXPECT_EQ(pack.page_hashes[0].second, (std::vector<std::string>{script_hash_source("boot()")}));
+  EXPECT_EQ(pack.page_hashes[1].first, "/other.html");
+  EXPECT_TRUE(pack.page_hashes[1].second.empty());
+}
+
+}  // namespace
+}  // namespace zsw::assetgen

@@ -3,6 +3,7 @@
 #include <brotli/decode.h>
 
 #include <memory>
+#include <vector>
 
 #include "config/assets/mime.h"
 #include "config/csp.h"
@@ -89,8 +90,11 @@ Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view path, 
   ServedAsset served;
   served.mime = mime_type_for(resolved.requested, *body);
   served.body = std::move(body).value();
-  if (ends_with(resolved.key, ".html") && !policy.empty())
-    served.policy = policy_for_response(policy, table.script_hashes, fresh_nonce());
+  if (ends_with(resolved.key, ".html") && !policy.empty()) {
+    std::vector<std::string_view> hashes(table.script_hashes.begin(), table.script_hashes.end());
+    for (std::string_view h : inline_hashes_of(table, resolved.key)) hashes.push_back(h);
+    served.policy = policy_for_response(policy, hashes, fresh_nonce());
+  }
   served.key = std::move(resolved.key);
   return served;
 }

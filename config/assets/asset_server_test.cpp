@@ -135,6 +135,19 @@ TEST(AssetServer, PolicyHeaderOnlyOnPagesWithHashesAndAFreshNonce) {
   EXPECT_FALSE(none->policy);
 }
 
+TEST(AssetServer, APageGetsTheHashesOfItsOwnInlineScripts) {
+  MemoryTable t = sample();
+  std::string_view index_hashes[] = {"'sha256-inline'"};
+  PageHashes pages[] = {{"/docs.html", {}}, {"/index.html", index_hashes}};
+  AssetTable table = t.table();
+  table.inline_hashes = pages;
+  auto root = serve_asset(table, "/quickchat", "script-src 'self'");
+  auto docs = serve_asset(table, "/docs", "script-src 'self'");
+  ASSERT_TRUE(root.ok() && docs.ok());
+  EXPECT_NE(root->policy->find("'sha256-inline' 'nonce-"), std::string::npos) << *root->policy;
+  EXPECT_EQ(docs->policy->find("'sha256-inline'"), std::string::npos);
+}
+
 TEST(AssetServer, BrokenStreamsAreErrors) {
   std::string good = assetgen::brotli_compress("hello world");
   auto ok = brotli_decompress(reinterpret_cast<const uint8_t*>(good.data()), good.size());

@@ -11,4 +11,10 @@ const AssetEntry* find_asset(const AssetTable& table, std::string_view key) {
   return &*it;
 }
 
+std::span<const std::string_view> inline_hashes_of(const AssetTable& table, std::string_view key) {
+  for (const PageHashes& p : table.inline_hashes)
+    if (p.key == key) return p.hashes;
+  return {};
+}
+
 }  // namespace zsw::config

@@ -16,9 +16,16 @@ struct AssetEntry {
   size_t size;
 };
 
+// The hashes of one page's inline script elements.
+struct PageHashes {
+  std::string_view key;
+  std::span<const std::string_view> hashes;
+};
+
 struct AssetTable {
-  std::span<const AssetEntry> entries;           // sorted by key, byte order
+  std::span<const AssetEntry> entries;              // sorted by key, byte order
   std::span<const std::string_view> script_hashes;  // "'sha256-...'" per script file
+  std::span<const PageHashes> inline_hashes;        // per page (".html" key), sorted by key
 };
 
 // The table compiled into this program.
@@ -26,5 +33,8 @@ const AssetTable& embedded_assets();
 
 // Exact lookup; nullptr when the key is not in the table.
 const AssetEntry* find_asset(const AssetTable& table, std::string_view key);
+
+// The inline-script hashes of the page `key` (empty when it has none).
+std::span<const std::string_view> inline_hashes_of(const AssetTable& table, std::string_view key);
 
 }  // namespace zsw::config
