@@ -5,17 +5,12 @@
 #include <optional>
 
 #include "host/dispatch/command_table.h"
+#include "host/dispatch/testing/captured_responder.h"
 
 namespace zsw {
 namespace {
 
-struct Captured : Responder {
-  std::optional<Json> value;
-  std::optional<std::string> error;
-  int answers = 0;
-  void resolve(Json v) override { value = std::move(v); ++answers; }
-  void reject(std::string e) override { error = std::move(e); ++answers; }
-};
+using Captured = zsw::testing::CapturedResponder;
 
 std::shared_ptr<Captured> call(const std::string& name, Json args, bool* handled = nullptr) {
   auto r = std::make_shared<Captured>();

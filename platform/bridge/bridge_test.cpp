@@ -5,17 +5,12 @@
 #include <optional>
 
 #include "host/dispatch/dispatcher.h"
+#include "host/dispatch/testing/captured_responder.h"
 
 namespace zsw::platform {
 namespace {
 
-struct Captured : Responder {
-  std::optional<Json> value;
-  std::optional<std::string> error;
-  int answers = 0;
-  void resolve(Json v) override { value = std::move(v); ++answers; }
-  void reject(std::string e) override { error = std::move(e); ++answers; }
-};
+using Captured = zsw::testing::CapturedResponder;
 
 TEST(BridgeMessage, ReadsIdCommandAndArguments) {
   auto m = parse_bridge_message(R"({"id":7,"cmd":"fs_move","args":{"src":"a","dst":"b"}})");
