@@ -45,6 +45,13 @@ void on_realize(GtkWidget* widget, gpointer data) {
   if (removed) gdk_window_set_functions(gtk_widget_get_window(widget), GdkWMFunction(GDK_FUNC_ALL | removed));
 }
 
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (AppWindow* w = find_window(*static_cast<std::string*>(data)))
+    w->set_last_press({static_cast<int>(event->button), static_cast<int>(event->x_root), static_cast<int>(event->y_root),
+                       event->time});
+  return FALSE;  // the page gets the press as usual
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return static_cast<const config::WindowConfig*>(data)->closable ? FALSE : TRUE;
 }
@@ -139,6 +146,9 @@ Result<AppWindow*> create_window(const config::WindowConfig& config) {
       window, "destroy", G_CALLBACK(on_destroy), new std::string(config.label),
       [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
 
+  g_signal_connect_data(
+      view, "button-press-event", G_CALLBACK(on_button_press), new std::string(config.label),
+      [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   channel::attach(config.label, view);
   registry().windows.push_back(std::move(owned));

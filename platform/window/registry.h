@@ -9,6 +9,7 @@
 // A window leaves the registry when its GTK window is destroyed (closed by the
 // user or by gtk_window_close / gtk_widget_destroy); when the last one goes,
 // the main loop ends.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,15 @@
 
 namespace zsw::platform {
 
+// The last mouse-button press in a window's web view: what a drag of the
+// window (gtk_window_begin_move_drag) started from the page needs.
+struct PointerPress {
+  int button = 0;  // 0: none yet
+  int root_x = 0;
+  int root_y = 0;
+  uint32_t time = 0;
+};
+
 class AppWindow {
  public:
   AppWindow(config::WindowConfig config, GtkWindow* window, WebKitWebView* view)
@@ -31,8 +41,11 @@ class AppWindow {
   const config::WindowConfig& config() const { return config_; }
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
+  const PointerPress& last_press() const { return last_press_; }
+  void set_last_press(PointerPress p) { last_press_ = p; }
 
  private:
+  PointerPress last_press_;
   config::WindowConfig config_;
   GtkWindow* window_;     // owned by GTK (a toplevel)
   WebKitWebView* view_;   // the window's child
