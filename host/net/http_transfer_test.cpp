@@ -340,7 +340,9 @@ TEST(HttpTransferRaw, SkipsInterimHeadsAndTellsHeadFailuresFromBodyFailures) {
       EXPECT_FALSE(got.head.field("X-Interim"));
       EXPECT_EQ(got.head.field("x-final"), "2");
     }
-    if (c.outcome != Outcome::Complete) EXPECT_FALSE(r.description.empty());
+    if (c.outcome != Outcome::Complete) {
+      EXPECT_FALSE(r.description.empty());
+    }
   }
 }
 
