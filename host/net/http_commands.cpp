@@ -35,10 +35,20 @@ ApiResponse api_response_decoded(const WholeResponse& r) {
   return ApiResponse{r.head.status, decode_body(r.body, content_type), collect_response_headers(r.head.fields)};
 }
 
-TransferPolicy api_host_policy() {
-  TransferPolicy p;
-  p.allow_redirect = [](const Url& u) { return is_allowed_api_url(u); };
-  return p;
+// One exchange under the API host rule (redirects included), answered with the
+// decoded response. `send_failed` words a failure before the response head.
+CommandResult exchange_with_api_host(OutgoingRequest out,
+                                     const std::function<std::string(const std::string&)>& send_failed) {
+  TransferPolicy policy;
+  policy.allow_redirect = [](const Url& u) { return is_allowed_api_url(u); };
+  WholeResponse response;
+  TransferSink sink = collect_into(response);
+  TransferResult r = perform_transfer(std::move(out), policy, sink);
+  switch (r.outcome) {
+    case TransferResult::Outcome::Complete: return to_json(api_response_decoded(response));
+    case TransferResult::Outcome::FailedInBody: return fail("Read body failed: " + r.description);
+    default: return fail(send_failed(r.description));
+  }
 }
 
 }  // namespace
@@ -51,16 +61,9 @@ CommandResult http_request(const ApiRequest& req) {
   out.method = map_method(req.method);
   out.headers.assign(req.headers.begin(), req.headers.end());
   out.body = req.body;
-
-  WholeResponse response;
-  TransferSink sink = collect_into(response);
-  TransferResult r = perform_transfer(std::move(out), api_host_policy(), sink);
-  switch (r.outcome) {
-    case TransferResult::Outcome::Complete: return to_json(api_response_decoded(response));
-    case TransferResult::Outcome::FailedInBody: return fail("Read body failed: " + r.description);
-    default:
-      return fail("Request failed: " + r.description + " (url: " + req.url + ", method: " + req.method + ")");
-  }
+  return exchange_with_api_host(std::move(out), [&](const std::string& why) {
+    return "Request failed: " + why + " (url: " + req.url + ", method: " + req.method + ")";
+  });
 }
 
 CommandResult upload_attachment(const std::string& url_text, const std::string& token, const std::string& filename,
@@ -74,15 +77,9 @@ CommandResult upload_attachment(const std::string& url_text, const std::string& 
   out.headers.emplace_back("Content-Type", form.content_type);
   if (!token.empty()) out.headers.emplace_back("Authorization", "Bearer " + token);
   out.body = std::move(form.bytes);
-
-  WholeResponse response;
-  TransferSink sink = collect_into(response);
-  TransferResult r = perform_transfer(std::move(out), api_host_policy(), sink);
-  switch (r.outcome) {
-    case TransferResult::Outcome::Complete: return to_json(api_response_decoded(response));
-    case TransferResult::Outcome::FailedInBody: return fail("Read body failed: " + r.description);
-    default: return fail("Upload failed: " + r.description + " (url: " + url_text + ")");
-  }
+  return exchange_with_api_host(std::move(out), [&](const std::string& why) {
+    return "Upload failed: " + why + " (url: " + url_text + ")";
+  });
 }
 
 CommandResult fetch_public_url_with(const std::string& url_text, const PublicFetchLimits& limits) {
