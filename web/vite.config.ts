@@ -1,13 +1,14 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { textTableDeploymentPlugin } from "./i18n/vitePlugin.ts";
 
 // The built front end is compiled into the native program (the asset table);
 // it is served from the app's own scheme, so every URL stays root-relative.
 export default defineConfig({
   root: import.meta.dirname,
   base: "/",
-  plugins: [react(), tailwindcss()],
+  plugins: [textTableDeploymentPlugin(), react(), tailwindcss()],
   build: {
     outDir: "dist",
     emptyOutDir: true,
