@@ -52,7 +52,8 @@ describe("text table plugin", () => {
 
   it("recognises the two table files only", () => {
     expect(isTextTableFile("/src/web/i18n/en.json")).toBe(true);
-    expect(isTextTableFile("C:\\src\\web\\i18n\\nb.json?import")).toBe(true);
+    expect(isTextTableFile("C:\\src\\web\\i18n\\nb.json")).toBe(true);
+    expect(isTextTableFile("/src/web/i18n/nb.json?raw")).toBe(false);
     expect(isTextTableFile("/src/web/i18n/de.json")).toBe(false);
     expect(isTextTableFile("/src/config/deployment.json")).toBe(false);
     expect(isTextTableFile("/src/web/i18n/en.json.ts")).toBe(false);

@@ -7,8 +7,10 @@ import { deploymentTokenValues, substituteTableSource } from "./deploymentTokens
 
 const TABLE_FILE = /[\\/]i18n[\\/](en|nb)\.json$/;
 
+// Plain module imports only: "?url", "?raw" and the like ask for the file
+// itself, not for the built table.
 export function isTextTableFile(id: string): boolean {
-  return TABLE_FILE.test(id.split("?", 1)[0]);
+  return !id.includes("?") && TABLE_FILE.test(id);
 }
 
 export function textTableDeploymentPlugin(): Plugin {
