@@ -27,6 +27,66 @@ function leaves(tree: TextTree, prefix = ""): Array<[string, unknown]> {
 const PLACEHOLDER = /\$?\{[A-Za-z][A-Za-z0-9_]*\}/g;
 const placeholders = (text: string) => (text.match(PLACEHOLDER) ?? []).sort();
 
+// The placeholders that the screens fill, per text; every other text holds none.
+const FILLED_PLACEHOLDERS: ReadonlyArray<readonly [string, readonly string[]]> = [
+  ["chat.saveResponseSaving", ["${path}"]],
+  ["chat.saveResponseOk", ["${path}"]],
+  ["chat.saveResponseErr", ["${error}"]],
+  ["chat.recallTurnLabel", ["{n}"]],
+  ["chat.recallMissingSnippets", ["{missing}", "{total}"]],
+  ["chat.modelDisabledNoKey", ["{provider}"]],
+  ["chat.modelDisabledNotAllowedForCustomerType", ["{filteredBy}"]],
+  ["greenAi.heroEquivCar", ["{n}"]],
+  ["greenAi.heroEquivPhone", ["{n}"]],
+  ["greenAi.personalSubtitle", ["{tokens}", "{chats}"]],
+  ["greenAi.equivCarYears", ["{n}"]],
+  ["greenAi.equivHomes", ["{n}"]],
+  ["greenAi.equivFlights", ["{n}"]],
+  ["greenAi.equivShowers", ["{n}"]],
+  ["greenAi.equivBottles", ["{n}"]],
+  ["greenAi.equivEvCharges", ["{n}"]],
+  ["greenAi.reduction", ["{pct}"]],
+  ["greenAi.methodCompression", ["{pct}"]],
+  ["providers.showingCount", ["{n}"]],
+  ["providers.filteredBy", ["${label}"]],
+  ["providers.detailKeyHeader", ["${provider}"]],
+  ["providers.lastTested", ["${time}"]],
+  ["providers.createdAt", ["${time}"]],
+  ["providers.noKeyYet", ["${provider}"]],
+  ["providers.balanceLastChecked", ["${time}"]],
+  ["myApiKeys.detectOk", ["${provider}"]],
+  ["myApiKeys.deleteConfirm", ["${provider}"]],
+  ["profile.wipe.statusDone", ["{conversations}", "{messages}", "{knowledgeDocs}", "{labResults}", "{analyticsEvents}", "{auditEvents}"]],
+  ["outbox.pendingCount", ["{n}"]],
+  ["outbox.failedCount", ["{n}"]],
+  ["knowledge.uploadPartial", ["{ok}", "{fail}"]],
+  ["knowledge.tokensPinnedTotal", ["${tokens}", "${count}"]],
+  ["knowledge.tokensAllTotal", ["${tokens}", "${count}"]],
+  ["scalingProof.plateauReached", ["{n}"]],
+  ["updates.bannerTitle", ["{version}"]],
+  ["updates.readyMessage", ["{version}"]],
+  ["billing.suspension.newWarnBody", ["${amount}", "{days}"]],
+  ["billing.suspension.estWarnBody", ["${amount}", "{days}"]],
+  ["billing.autoTopup.desc", ["${trigger}", "${amount}"]],
+  ["billing.refund.confirmBody", ["${amount}"]],
+  ["buyCredits.minWarn", ["${amount}"]],
+  ["buyCredits.maxWarn", ["${amount}"]],
+  ["buyCredits.loseBonusWarning", ["{amount}"]],
+  ["rateLimit.body", ["{seconds}"]],
+  ["rateLimit.tierInfo", ["{limit}"]],
+  ["welcome.backWithName", ["{name}"]],
+  ["welcome.balance", ["{amount}"]],
+  ["menu.aboutTpl", ["{product}", "{version}", "{tagline}", "{website}"]],
+  ["lab.demoRunning", ["{current}", "{total}"]],
+  ["dashboard.wipeDone", ["{conv}", "{msg}", "{kb}", "{lab}", "{an}", "{audit}"]],
+  ["dashboard.wipeError", ["{err}"]],
+  ["settings.orvaneKeyAndMore", ["{n}"]],
+  ["settings.keyPrefixWarn", ["{prefix}"]],
+  ["providers.balanceRateLimited", ["${seconds}"]],
+  ["providers.deleteConfirm", ["${provider}"]],
+  ["scalingProof.savingsSummary", ["{percent}"]],
+];
+
 const source = { en: readSource("en"), nb: readSource("nb") };
 const built = { en: builtEn as TextTree, nb: builtNb as TextTree };
 const forms = [
@@ -60,6 +120,12 @@ describe.each(forms)("%s tables", (_form, tables) => {
       (key) => placeholders(en.get(key) as string).join() !== placeholders(nb.get(key) as string).join(),
     );
     expect(differing).toEqual([]);
+  });
+
+  it("carries exactly the placeholders that the screens fill", () => {
+    const expected = new Map(FILLED_PLACEHOLDERS.map(([key, names]) => [key, [...names].sort().join()]));
+    const wrong = TEXT_KEYS.filter((key) => placeholders(en.get(key) as string).join() !== (expected.get(key) ?? ""));
+    expect(wrong).toEqual([]);
   });
 
   it("shares exactly 91 texts between the languages", () => {
