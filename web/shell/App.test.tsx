@@ -4,7 +4,7 @@ import { MemoryRouter, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { settingsDefaults, useSettingsStore } from "../auth/settingsStore";
 import { useChatStore } from "../chat/store/chatStore";
-import { installFakeBridge, type FakeBridge } from "../platform/testing/fakeBridge";
+import { installFakeBridge, type FakeBridge } from "../platform/testing/fakeNativeBridge";
 import { App, QUICKCHAT_OPEN_IN_MAIN } from "./App";
 import { resetDesignTokens } from "./designTokens";
 import { resetInstallLocale } from "./installLocale";

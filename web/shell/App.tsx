@@ -7,7 +7,7 @@ import { useChatStore } from "../chat/store/chatStore";
 import { pullDelta } from "../data/aiSync";
 import { useKnowledgeStore } from "../knowledge/docs/knowledgeStore";
 import { listen, type UnlistenFn } from "../platform/event";
-import { getCurrentWindow } from "../platform/window";
+import { currentWindowLabel } from "../platform/windowLabel";
 import { AppRoutes } from "./AppRoutes";
 import { applyInstallLocale } from "./installLocale";
 import { ReachabilityBanner } from "./ReachabilityBanner";
@@ -75,7 +75,7 @@ export function App() {
   }, []);
 
   useEffect(() => {
-    if (getCurrentWindow().label !== "main") return;
+    if (currentWindowLabel() !== "main") return;
     let stop: UnlistenFn | null = null;
     let gone = false;
     listen<{ convId?: unknown } | null>(QUICKCHAT_OPEN_IN_MAIN, (e) => {

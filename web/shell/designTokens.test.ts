@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { settingsDefaults, useSettingsStore } from "../auth/settingsStore";
-import { installFakeBridge, type FakeBridge } from "../platform/testing/fakeBridge";
+import { installFakeBridge, type FakeBridge } from "../platform/testing/fakeNativeBridge";
 import {
   CACHE_MAX_AGE_MS,
   FOCUS_CHECK_GAP_MS,

@@ -15,9 +15,13 @@ export interface FakeBridge {
 }
 
 // Installs a stand-in for the native bridge on `window` for tests. Commands
-// without a handler reject the way the dispatcher does.
+// without a handler reject the way the dispatcher does, except the event
+// plugin's listener bookkeeping, which succeeds.
 export function installFakeBridge(label = "main"): FakeBridge {
-  const handlers = new Map<string, Handler>();
+  const handlers = new Map<string, Handler>([
+    ["plugin:event|listen", () => null],
+    ["plugin:event|unlisten", () => null],
+  ]);
   const listeners = new Map<number, { event: string; handler: (payload: unknown) => void }>();
   const calls: Array<{ name: string; args: Record<string, unknown> }> = [];
   let nextId = 1;
