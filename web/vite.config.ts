@@ -1,6 +1,7 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { textTableDeploymentPlugin } from "./i18n/vitePlugin.ts";
 import type { Plugin } from "vite";
 import deployment from "../config/deployment.json" with { type: "json" };
 
@@ -22,7 +23,7 @@ function deploymentHtml(): Plugin {
 export default defineConfig({
   root: import.meta.dirname,
   base: "/",
-  plugins: [react(), tailwindcss(), deploymentHtml()],
+  plugins: [textTableDeploymentPlugin(), react(), tailwindcss(), deploymentHtml()],
   build: {
     outDir: "dist",
     emptyOutDir: true,
