@@ -13,26 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "host/testing/temp_dir.h"
+
 namespace zsw::net::testing {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zsw-net-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Puts a directory first on PATH for the lifetime of the object. With
 // `install` false the directory holds no xdg-open and PATH is only that
@@ -42,12 +25,11 @@ class FakeBrowser {
   explicit FakeBrowser(bool install = true) {
     const char* old = std::getenv("PATH");
     old_path_ = old ? std::optional<std::string>(old) : std::nullopt;
-    std::string path = dir_.path().string();
+    std::string path = dir_.path();
     if (install) {
-      auto script = dir_.path() / "xdg-open";
-      std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << record_path().string()
-                            << ".tmp\" && mv \"" << record_path().string() << ".tmp\" \""
-                            << record_path().string() << "\"\n";
+      auto script = dir_ / "xdg-open";
+      std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << record_path() << ".tmp\" && mv \""
+                            << record_path() << ".tmp\" \"" << record_path() << "\"\n";
       chmod(script.c_str(), 0755);
       if (old) path += ":" + *old_path_;
     }
@@ -76,9 +58,9 @@ class FakeBrowser {
   bool started() const { return std::filesystem::exists(record_path()); }
 
  private:
-  std::filesystem::path record_path() const { return dir_.path() / "opened-url"; }
+  std::string record_path() const { return dir_ / "opened-url"; }
 
-  TempDir dir_;
+  zsw::testing::TempDir dir_;
   std::optional<std::string> old_path_;
 };
 
