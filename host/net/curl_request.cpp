@@ -9,6 +9,8 @@
 namespace zsw::net {
 namespace {
 
+constexpr const char* kNoClientText = "the HTTP client could not be created";
+
 // "No time-out" for the connection phase: a year.
 constexpr long kNoConnectTimeoutSecs = 365L * 24 * 3600;
 
@@ -70,10 +72,16 @@ std::string PreparedEasy::failure_text(CURLcode code) const {
 }
 
 Result<std::unique_ptr<PreparedEasy>> PreparedEasy::make(const OutgoingRequest& req, const ConnectRules& rules) {
+  CurlEasy easy = make_curl_easy();
+  if (!easy) return Error{kNoClientText};
+  return make(std::move(easy), req, rules);
+}
+
+Result<std::unique_ptr<PreparedEasy>> PreparedEasy::make(CurlEasy easy, const OutgoingRequest& req,
+                                                         const ConnectRules& rules) {
   std::unique_ptr<PreparedEasy> p(new PreparedEasy());
   if (auto st = build_header_list(req, p->headers_); !st) return Error{st.error()};
-  p->easy_ = make_curl_easy();
-  if (!p->easy_) return Error{"the HTTP client could not be created"};
+  p->easy_ = std::move(easy);
   CURL* h = p->easy_.get();
   p->url_text_ = req.url.href_without_fragment();
 

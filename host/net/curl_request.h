@@ -36,6 +36,9 @@ class PreparedEasy {
  public:
   // An unusable request (a bad header field, no handle) answers the reason.
   static Result<std::unique_ptr<PreparedEasy>> make(const OutgoingRequest& request, const ConnectRules& rules);
+  // The same on a handle the caller made (make_curl_easy); `easy` must not be null.
+  static Result<std::unique_ptr<PreparedEasy>> make(CurlEasy easy, const OutgoingRequest& request,
+                                                    const ConnectRules& rules);
 
   PreparedEasy(const PreparedEasy&) = delete;
   PreparedEasy& operator=(const PreparedEasy&) = delete;

@@ -118,7 +118,9 @@ TransferResult perform_transfer(OutgoingRequest req, const TransferPolicy& polic
       if (left.count() <= 0) return failed_before_head("operation timed out");
       rules.timeout = left;
     }
-    auto prepared = PreparedEasy::make(req, rules);
+    CurlEasy handle = make_curl_easy();
+    if (!handle) return TransferResult{TransferResult::Outcome::NoClient, "the HTTP client could not be created"};
+    auto prepared = PreparedEasy::make(std::move(handle), req, rules);
     if (!prepared) return failed_before_head(prepared.error());
     PreparedEasy& easy = **prepared;
 

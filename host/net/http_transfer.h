@@ -54,6 +54,7 @@ struct TransferResult {
     Stopped,           // a sink callback asked to stop
     FailedBeforeHead,  // no final response head arrived (or the request was unusable)
     FailedInBody,      // the head arrived, the body broke off
+    NoClient,          // the HTTP client (a libcurl handle) could not be made; nothing was sent
   };
   Outcome outcome = Outcome::Complete;
   std::string description;  // the HTTP layer's text for the two failures

@@ -340,7 +340,9 @@ TEST(HttpTransferRaw, SkipsInterimHeadsAndTellsHeadFailuresFromBodyFailures) {
       EXPECT_FALSE(got.head.field("X-Interim"));
       EXPECT_EQ(got.head.field("x-final"), "2");
     }
-    if (c.outcome != Outcome::Complete) EXPECT_FALSE(r.description.empty());
+    if (c.outcome != Outcome::Complete) {
+      EXPECT_FALSE(r.description.empty());
+    }
   }
 }
 
@@ -365,6 +367,32 @@ TEST(HttpTransferRaw, OneTimeLimitCoversHeadAndBody) {
     EXPECT_EQ(r.outcome, head_first ? Outcome::FailedInBody : Outcome::FailedBeforeHead) << r.description;
     EXPECT_NE(r.description.find("timed out"), std::string::npos) << r.description;
   }
+}
+
+}  // namespace
+}  // namespace zsw::net
+
+namespace zsw::net {
+namespace {
+
+// The environment's proxy carries the request; the connect-time address check
+// then sees the proxy's address, so only the target's text is judged.
+TEST(HttpTransferProxy, GoesThroughTheEnvironmentsProxy) {
+  std::string seen;
+  fixture::RawServer proxy([&](int fd, const std::string& request) {
+    seen = request;
+    fixture::RawServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied");
+  });
+  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
+  TransferPolicy policy;
+  policy.public_addresses_only = true;
+  Collected got;
+  auto sink = got.sink();
+  auto r = perform_transfer(request("http://public.example.net/page"), policy, sink);
+  unsetenv("http_proxy");
+  ASSERT_EQ(r.outcome, Outcome::Complete) << r.description;
+  EXPECT_EQ(got.body, "proxied");
+  EXPECT_EQ(seen.rfind("GET http://public.example.net/page HTTP/1.1\r\n", 0), 0u) << seen;
 }
 
 }  // namespace
