@@ -5,12 +5,12 @@
 
 #include "host/app/statics.h"
 #include "host/net/api_response.h"
+#include "host/net/charset.h"
 #include "host/net/chat_stream_events.h"
 #include "host/net/host_rules.h"
 #include "host/net/http_transfer.h"
 #include "host/net/sse_lines.h"
 #include "host/net/url.h"
-#include "host/text/unicode.h"
 
 namespace zsw::net {
 namespace {
@@ -32,7 +32,7 @@ class ChatStream {
   void finish(const TransferResult& result) {
     if (!is_success(head_.status)) {
       const bool read_whole = result.outcome == TransferResult::Outcome::Complete;
-      const std::string text = read_whole ? text::to_utf8_lossy(error_body_) : std::string();
+      const std::string text = read_whole ? decode_body(error_body_, head_.field("Content-Type")) : std::string();
       emit_chat_stream_error_and_done(chat_stream_http_error(head_.status, text));
       return;
     }

@@ -189,6 +189,14 @@ TEST_F(ChatStream, NonSuccessStatusIsOneErrorEventWithTheBody) {
     res.status = 500;
     res.set_content("bl\xE5", "text/plain");
   });
+  server_.server().Post("/latin1", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 503;
+    res.set_content("bl\xE5", "text/plain; charset=iso-8859-1");
+  });
+  server_.server().Post("/bom", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 400;
+    res.set_content(std::string("\xFF\xFEo\0k\0", 6), "text/plain; charset=iso-8859-1");
+  });
   start();
   chat_stream_abort_flag.store(false);
   ASSERT_TRUE(stream()->is_null());
@@ -197,9 +205,17 @@ TEST_F(ChatStream, NonSuccessStatusIsOneErrorEventWithTheBody) {
                                 {"chat-stream-done", "\"\""}}));
   ASSERT_TRUE(stream({{"url", "https://api.orvane.example/invalid"}, {"method", "POST"}, {"headers", Json::object()}})
                   .ok());
+  for (const char* path : {"/latin1", "/bom"}) {
+    ASSERT_TRUE(stream({{"url", std::string("https://api.orvane.example") + path}, {"method", "POST"},
+                        {"headers", Json::object()}})
+                    .ok());
+  }
   auto events = sink_.events();
-  ASSERT_EQ(events.size(), 4u);
+  ASSERT_EQ(events.size(), 8u);
   EXPECT_EQ(Json::parse(events[2].second).get<std::string>(), "{\"body\":\"bl\xEF\xBF\xBD\",\"status\":500}");
+  EXPECT_EQ(Json::parse(events[4].second).get<std::string>(), "{\"body\":\"bl\xC3\xA5\",\"status\":503}");
+  EXPECT_EQ(Json::parse(events[6].second).get<std::string>(), "{\"body\":\"ok\",\"status\":400}");
+  for (size_t i = 1; i < events.size(); i += 2) EXPECT_EQ(events[i].first, "chat-stream-done");
 }
 
 TEST_F(ChatStream, ReadErrorIsAnIoErrorEvent) {
