@@ -68,7 +68,7 @@ TEST(OpenInDefaultBrowser, StartsXdgOpenWithTheUrlAsOneArgumentAndReapsIt) {
 }
 
 TEST(OpenInDefaultBrowser, MissingOpenerIsTheSystemError) {
-  testing::FakeBrowser no_opener(false);
+  testing::FakeBrowser no_opener(testing::FakeBrowser::Kind::Missing);
   auto r = open_in_default_browser("https://a.example/");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "xdg-open: No such file or directory");

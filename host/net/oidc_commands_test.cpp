@@ -91,7 +91,7 @@ TEST(OpenExternalUrl, Refusals) {
 }
 
 TEST(OpenExternalUrl, MissingOpener) {
-  FakeBrowser no_opener(false);
+  FakeBrowser no_opener(FakeBrowser::Kind::Missing);
   CommandResult r = open_external_url("https://a.example/");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "Failed to open browser: xdg-open: No such file or directory");

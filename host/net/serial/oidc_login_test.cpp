@@ -128,8 +128,17 @@ TEST_F(OidcLogin, TakenPortFailsBeforeTheBrowserOpens) {
   EXPECT_FALSE(browser.started());
 }
 
+TEST_F(OidcLogin, ABrowserThatStaysOpenDoesNotHoldThePort) {
+  FakeBrowser browser(FakeBrowser::Kind::Staying);
+  CommandResult r = oidc_login(kAuthUrl, 0);
+  EXPECT_EQ(r.error(), "OIDC callback timed out");
+  ASSERT_TRUE(browser.wait_for_url());
+  runtime::wait_idle();
+  EXPECT_TRUE(port_is_free()) << "the browser inherited the listening socket";
+}
+
 TEST_F(OidcLogin, MissingBrowserFreesThePort) {
-  FakeBrowser no_opener(false);
+  FakeBrowser no_opener(FakeBrowser::Kind::Missing);
   CommandResult r = oidc_login(kAuthUrl, 300);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "Failed to open browser: xdg-open: No such file or directory");

@@ -1,6 +1,7 @@
 #pragma once
 // Test helper: a fake xdg-open first on PATH that records the URL it was
 // given, so the opener can be exercised without a desktop.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,25 +18,37 @@
 
 namespace zsw::net::testing {
 
-// Puts a directory first on PATH for the lifetime of the object. With
-// `install` false the directory holds no xdg-open and PATH is only that
-// directory, so the opener cannot be found.
+// Puts a directory first on PATH for the lifetime of the object, holding a
+// fake xdg-open that records the URL it was given.
 class FakeBrowser {
  public:
-  explicit FakeBrowser(bool install = true) {
+  enum class Kind {
+    Quick,    // records the URL and exits
+    Staying,  // records the URL and its process id, then stays (as a browser does) until killed
+    Missing,  // no xdg-open at all, and nothing else on PATH
+  };
+
+  explicit FakeBrowser(Kind kind = Kind::Quick) {
     const char* old = std::getenv("PATH");
     old_path_ = old ? std::optional<std::string>(old) : std::nullopt;
     std::string path = dir_.path();
-    if (install) {
+    if (kind != Kind::Missing) {
       auto script = dir_ / "xdg-open";
-      std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << record_path() << ".tmp\" && mv \""
-                            << record_path() << ".tmp\" \"" << record_path() << "\"\n";
+      std::ofstream out(script);
+      out << "#!/bin/sh\n";
+      if (kind == Kind::Staying) out << "echo $$ > \"" << pid_path() << "\"\n";
+      out << "printf '%s' \"$1\" > \"" << record_path() << ".tmp\" && mv \"" << record_path() << ".tmp\" \""
+          << record_path() << "\"\n";
+      if (kind == Kind::Staying) out << "exec sleep 600 </dev/null >/dev/null 2>&1\n";
+      out.close();
       chmod(script.c_str(), 0755);
       if (old) path += ":" + *old_path_;
     }
     setenv("PATH", path.c_str(), 1);
   }
   ~FakeBrowser() {
+    std::ifstream pid_file(pid_path());
+    if (pid_t pid = 0; pid_file >> pid && pid > 0) ::kill(pid, SIGKILL);
     if (old_path_) setenv("PATH", old_path_->c_str(), 1);
     else unsetenv("PATH");
   }
@@ -59,6 +72,7 @@ class FakeBrowser {
 
  private:
   std::string record_path() const { return dir_ / "opened-url"; }
+  std::string pid_path() const { return dir_ / "browser-pid"; }
 
   zsw::testing::TempDir dir_;
   std::optional<std::string> old_path_;
