@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -280,6 +282,34 @@ TEST_F(ChatStream, AbortWhileStreamingEndsWithDoneOnly) {
     server.stop();
     chat_stream_abort_flag.store(false);
   }
+}
+
+TEST_F(ChatStream, OneAbortStopsEveryRunningStream) {
+  serve_until_abort(server_, gate_, false);
+  start();
+  std::mutex mu;
+  std::condition_variable cv;
+  int first_chunks = 0;
+  sink_.hook = [&](const std::string& event, const Json&) {
+    if (event != "chat-stream-chunk") return;
+    std::lock_guard lk(mu);
+    ++first_chunks;
+    cv.notify_all();
+  };
+  auto a = std::async(std::launch::async, [&] { return stream(); });
+  auto b = std::async(std::launch::async, [&] { return stream(); });
+  {
+    std::unique_lock lk(mu);
+    cv.wait(lk, [&] { return first_chunks == 2; });
+  }
+  EXPECT_TRUE(abort_chat_stream()->is_null());
+  gate_.open();
+  EXPECT_TRUE(a.get()->is_null());
+  EXPECT_TRUE(b.get()->is_null());
+  std::map<std::string, int> counts;
+  for (const auto& e : sink_.events()) ++counts[e.first];
+  EXPECT_EQ(counts, (std::map<std::string, int>{
+                        {"chat-stream-headers", 2}, {"chat-stream-chunk", 2}, {"chat-stream-done", 2}}));
 }
 
 TEST_F(ChatStream, StaleAbortIsClearedByTheNextStream) {
