@@ -53,9 +53,13 @@ TEST(PendingUpdate, MarkerTable) {
     write(dir / kMarkerName, m);
     auto got = read_pending_update_in(dir.path());
     EXPECT_EQ(got.has_value(), c.pending) << c.name;
-    if (got) EXPECT_EQ(got->installer, installer) << c.name;
+    if (got) {
+      EXPECT_EQ(got->installer, installer) << c.name;
+    }
     EXPECT_EQ(exists(dir / kMarkerName), c.marker_left) << c.name;
-    if (!c.version_of_file.empty()) EXPECT_EQ(exists(installer), c.installer_left) << c.name;
+    if (!c.version_of_file.empty()) {
+      EXPECT_EQ(exists(installer), c.installer_left) << c.name;
+    }
   }
 }
 
