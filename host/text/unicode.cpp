@@ -1,11 +1,55 @@
 #include "host/text/unicode.h"
 
+#include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
-#include <unicode/locid.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
 
 namespace zsw::text {
+namespace {
+
+// Length of the leading run of ASCII bytes, eight at a time.
+size_t ascii_run(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  while (i + 8 <= n) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+struct CaseMapCloser {
+  void operator()(UCaseMap* m) const { ucasemap_close(m); }
+};
+
+}  // namespace
+
+bool is_ascii(std::string_view s) {
+  return ascii_run(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == s.size();
+}
+
+size_t count_code_points(std::string_view s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string_view first_code_points(std::string_view s, size_t n) {
+  size_t seen = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (seen == n) return s.substr(0, i);
+      ++seen;
+    }
+  }
+  return s;
+}
 
 bool is_valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
@@ -25,7 +69,7 @@ bool is_valid_utf8(std::string_view s) {
   }
   while (i < n) {
     if (p[i] < 0x80) {
-      ++i;
+      i += static_cast<int32_t>(ascii_run(p + i, static_cast<size_t>(n - i)));
       continue;
     }
     UChar32 c;
@@ -83,11 +127,32 @@ std::string_view trim_unicode(std::string_view s) {
 }
 
 std::string to_lower(std::string_view s) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
+  std::string out(s);
+  if (is_ascii(s)) {
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
+  if (s.size() > static_cast<size_t>(INT32_MAX) / 2) return out;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCaseMap, CaseMapCloser> map(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status));
+  if (U_FAILURE(status)) return out;
+  // Lower-casing can lengthen the text (U+0130 becomes two code points); retry once with the size ICU asks for.
+  out.resize(s.size() + s.size() / 2 + 16);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    status = U_ZERO_ERROR;
+    int32_t len = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()), s.data(),
+                                       static_cast<int32_t>(s.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.resize(static_cast<size_t>(len));
+      continue;
+    }
+    if (U_FAILURE(status)) return std::string(s);
+    out.resize(static_cast<size_t>(len));
+    return out;
+  }
+  return std::string(s);
 }
 
 }  // namespace zsw::text

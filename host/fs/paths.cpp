@@ -1,0 +1,76 @@
+#include "host/fs/paths.h"
+
+#include <array>
+
+#include "host/text/unicode.h"
+
+namespace zsw::fs {
+namespace {
+
+// "/boot/" last, so the write guard can take the list less that one entry.
+constexpr std::array<std::string_view, 10> kProtectedPrefixes = {
+    "c:\\windows", "c:\\program files", "c:\\program files (x86)", "c:\\programdata\\microsoft",
+    "/etc/",       "/usr/bin",          "/bin/",                   "/sbin/",
+    "/system/",    "/boot/",
+};
+
+bool starts_with_any(std::string_view path, size_t count) {
+  const std::string lower = text::to_lower(path);
+  const std::string_view view(lower);
+  for (size_t i = 0; i < count; ++i) {
+    if (view.starts_with(kProtectedPrefixes[i])) return true;
+  }
+  return false;
+}
+
+std::string_view strip_trailing_slashes(std::string_view p) {
+  while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+  return p;
+}
+
+}  // namespace
+
+bool is_system_protected(std::string_view path) { return starts_with_any(path, kProtectedPrefixes.size()); }
+
+std::optional<CommandResult> refuse_protected(const std::string& path) {
+  if (is_system_protected(path)) return fail("Path is in the system-protected list: " + path);
+  return std::nullopt;
+}
+
+bool is_write_protected(std::string_view path) { return starts_with_any(path, kProtectedPrefixes.size() - 1); }
+
+std::optional<std::string> parent_of(std::string_view path) {
+  const std::string_view p = strip_trailing_slashes(path);
+  if (p.empty() || p == "/") return std::nullopt;
+  const size_t slash = p.rfind('/');
+  if (slash == std::string_view::npos) return std::string();
+  std::string_view parent = p.substr(0, slash);
+  while (!parent.empty() && parent.back() == '/') parent.remove_suffix(1);
+  if (parent.empty()) return std::string("/");
+  return std::string(parent);
+}
+
+std::string_view file_name_of(std::string_view path) {
+  const std::string_view p = strip_trailing_slashes(path);
+  const size_t slash = p.rfind('/');
+  return slash == std::string_view::npos ? p : p.substr(slash + 1);
+}
+
+std::string_view extension_of(std::string_view path) {
+  const std::string_view name = file_name_of(path);
+  if (name == "..") return {};
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+std::string join_path(std::string_view dir, std::string_view name) {
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out.append(dir);
+  if (!out.empty() && out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+}  // namespace zsw::fs
