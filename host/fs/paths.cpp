@@ -14,11 +14,16 @@ constexpr std::array<std::string_view, 10> kProtectedPrefixes = {
     "/system/",    "/boot/",
 };
 
+// The Unix prefixes end in "/": they name the inside of a system directory. The
+// directory itself ("/etc") counts too, so that it can be neither removed nor
+// entered, which is what the Windows prefixes (without a separator) give.
 bool starts_with_any(std::string_view path, size_t count) {
-  const std::string lower = text::to_lower(path);
-  const std::string_view view(lower);
+  std::string lower = text::to_lower(path);
+  lower.push_back('/');
+  const std::string_view as_dir(lower);
+  const std::string_view as_given = as_dir.substr(0, as_dir.size() - 1);
   for (size_t i = 0; i < count; ++i) {
-    if (view.starts_with(kProtectedPrefixes[i])) return true;
+    if (as_given.starts_with(kProtectedPrefixes[i]) || as_dir.starts_with(kProtectedPrefixes[i])) return true;
   }
   return false;
 }

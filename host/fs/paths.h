@@ -11,7 +11,8 @@ namespace zsw::fs {
 
 // Locations the "fs_" commands never touch: the lower-cased path text begins
 // with one of ten prefixes (Windows system folders and Unix system trees),
-// compared as plain text without resolving the path.
+// compared as plain text without resolving the path. A Unix system directory
+// named without its final "/" ("/etc") is protected too.
 bool is_system_protected(std::string_view path);
 
 // The refusal of a protected path, which every "fs_" command answers before
