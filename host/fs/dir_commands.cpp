@@ -28,6 +28,29 @@ using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
 bool is_dot_entry(std::string_view name) { return name == "." || name == ".."; }
 
+// Opens the directory `name` (relative to `at_fd`) for enumeration. Below the
+// starting directory nothing is opened through a link, even one that took a
+// directory's place after it was enumerated.
+DirPtr open_dir_at(int at_fd, const char* name, bool follow_link) {
+  const int fd = ::openat(at_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
+  if (fd < 0) return nullptr;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+  }
+  return DirPtr(d);
+}
+
+// A path as text: the OS bytes themselves when they are UTF-8, otherwise a
+// copy with U+FFFD for what is not, kept in `storage`.
+const std::string& path_as_text(const std::string& path, std::string& storage) {
+  if (text::is_valid_utf8(path)) return path;
+  storage = text::to_utf8_lossy(path);
+  return storage;
+}
+
 enum class Kind { Directory, Regular, Other };
 
 // The entry's own type (links are not followed); Other when it cannot be told.
@@ -72,7 +95,7 @@ Status collect_dir_entries(const std::string& dir, const Listing& how, uint32_t 
   };
   std::vector<Item> items;
   {
-    DirPtr d(::opendir(dir.c_str()));
+    DirPtr d(open_dir_at(AT_FDCWD, dir.c_str(), depth == 0));
     if (!d) return Error{"Cannot read directory " + text::to_utf8_lossy(dir) + ": " + os_error_text(errno)};
     // Entries past the cap could never be listed, so they are not read.
     const size_t room = kListingCap - list.size();
@@ -88,9 +111,11 @@ Status collect_dir_entries(const std::string& dir, const Listing& how, uint32_t 
   for (const Item& item : items) {
     if (list.size() >= kListingCap) break;
     const std::string path = join_path(dir, item.name);
-    const std::string path_text = text::to_utf8_lossy(path);
+    std::string storage;
+    const std::string& path_text = path_as_text(path, storage);
     const bool is_dir = S_ISDIR(item.st.st_mode);
     Json entry = Json::object();
+    entry.get_ref<Json::object_t&>().reserve(5);
     entry["name"] = text::to_utf8_lossy(item.name);
     entry["path"] = path_text;
     entry["is_dir"] = is_dir;
@@ -104,30 +129,41 @@ Status collect_dir_entries(const std::string& dir, const Listing& how, uint32_t 
   return ok_status();
 }
 
-void collect_name_matches(const std::string& dir, const std::string& pattern, Json::array_t& list,
-                          size_t max_results, uint32_t depth) {
-  if (depth >= kSearchDepthEnd || list.size() >= max_results) return;
-  DirPtr d(::opendir(dir.c_str()));
-  if (!d) return;
-  while (const dirent* e = ::readdir(d.get())) {
-    if (list.size() >= max_results) return;
-    if (is_dot_entry(e->d_name)) continue;
-    const std::string path = join_path(dir, e->d_name);
-    std::string path_text = text::to_utf8_lossy(path);
-    if (is_system_protected(path_text)) continue;
-    const bool is_dir = kind_of(d.get(), e) == Kind::Directory;
-    if (text::to_lower(text::to_utf8_lossy(e->d_name)).find(pattern) != std::string::npos) {
-      list.emplace_back(std::move(path_text));
+struct NameSearch {
+  const std::string& pattern;
+  Json::array_t& list;
+  size_t max_results;
+
+  bool full() const { return list.size() >= max_results; }
+
+  void walk(int at_fd, const char* name, const std::string& dir, uint32_t depth) const {
+    if (depth >= kSearchDepthEnd || full()) return;
+    DirPtr d(open_dir_at(at_fd, name, depth == 0));
+    if (!d) return;
+    while (const dirent* e = ::readdir(d.get())) {
+      if (full()) return;
+      if (is_dot_entry(e->d_name)) continue;
+      const std::string path = join_path(dir, e->d_name);
+      std::string storage;
+      const std::string& path_text = path_as_text(path, storage);
+      if (is_system_protected(path_text)) continue;
+      if (text::to_lower(text::to_utf8_lossy(e->d_name)).find(pattern) != std::string::npos) {
+        list.emplace_back(path_text);
+      }
+      if (kind_of(d.get(), e) == Kind::Directory) walk(::dirfd(d.get()), e->d_name, path, depth + 1);
     }
-    if (is_dir) collect_name_matches(path, pattern, list, max_results, depth + 1);
   }
-}
+};
 
 struct ContentSearch {
   const std::string& query;
   const std::optional<std::vector<std::string>>& filter;
   Json::array_t& list;
   size_t max_results;
+
+  // Reused from file to file.
+  mutable std::string data;
+  mutable std::string lowered;
 
   bool full() const { return list.size() >= max_results; }
 
@@ -141,42 +177,46 @@ struct ContentSearch {
   }
 
   // The file's text when it is a regular file of at most 5 MiB in strict UTF-8.
-  std::optional<std::string> read_candidate(DIR* dir, const char* name) const {
+  std::optional<std::string_view> read_candidate(DIR* dir, const char* name) const {
     // No link is followed and no FIFO waited on, even if the entry changed since it was enumerated.
     Fd fd(::openat(::dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) return std::nullopt;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     if (static_cast<uint64_t>(st.st_size) > kContentFileLimit) return std::nullopt;
-    auto data = read_to_end(fd.get(), static_cast<size_t>(st.st_size), kContentFileLimit);
-    if (!data || data->size() > kContentFileLimit || !text::is_valid_utf8(*data)) return std::nullopt;
-    return std::move(*data);
+    auto len = read_into(fd.get(), static_cast<size_t>(st.st_size), kContentFileLimit, data);
+    if (!len || *len > kContentFileLimit) return std::nullopt;
+    const std::string_view text(data.data(), *len);
+    if (!text::is_valid_utf8(text)) return std::nullopt;
+    return text;
   }
 
   void search_file(const std::string& path_text, std::string_view text) const {
     for_each_matching_line(text, query, [&](uint32_t number, std::string_view line) {
       Json match = Json::object();
+      match.get_ref<Json::object_t&>().reserve(3);
       match["path"] = path_text;
       match["line"] = number;
       match["content"] = std::string(text::first_code_points(line, kContentChars));
       list.push_back(std::move(match));
       return !full();
-    });
+    }, lowered);
   }
 
-  void walk(const std::string& dir, uint32_t depth) const {
+  void walk(int at_fd, const char* name, const std::string& dir, uint32_t depth) const {
     if (depth >= kSearchDepthEnd || full()) return;
-    DirPtr d(::opendir(dir.c_str()));
+    DirPtr d(open_dir_at(at_fd, name, depth == 0));
     if (!d) return;
     while (const dirent* e = ::readdir(d.get())) {
       if (full()) return;
       if (is_dot_entry(e->d_name)) continue;
       const std::string path = join_path(dir, e->d_name);
-      const std::string path_text = text::to_utf8_lossy(path);
+      std::string storage;
+      const std::string& path_text = path_as_text(path, storage);
       if (is_system_protected(path_text)) continue;
       const Kind kind = kind_of(d.get(), e);
       if (kind == Kind::Directory) {
-        walk(path, depth + 1);
+        walk(::dirfd(d.get()), e->d_name, path, depth + 1);
         continue;
       }
       // Links, FIFOs, sockets and devices are never read.
@@ -203,7 +243,9 @@ CommandResult fs_search_files(const std::string& root, const std::string& patter
                               std::optional<uint32_t> max_results) {
   if (auto refused = refuse_protected(root)) return *refused;
   Json list = Json::array();
-  collect_name_matches(root, text::to_lower(pattern), list.get_ref<Json::array_t&>(), max_results.value_or(200), 0);
+  const std::string lowered_pattern = text::to_lower(pattern);
+  const NameSearch search{lowered_pattern, list.get_ref<Json::array_t&>(), max_results.value_or(200)};
+  search.walk(AT_FDCWD, root.c_str(), root, 0);
   return list;
 }
 
@@ -216,7 +258,7 @@ CommandResult fs_search_content(const std::string& root, const std::string& quer
   const std::string lowered_query = text::to_lower(query);
   Json list = Json::array();
   const ContentSearch search{lowered_query, filter, list.get_ref<Json::array_t&>(), max_results.value_or(100)};
-  search.walk(root, 0);
+  search.walk(AT_FDCWD, root.c_str(), root, 0);
   return list;
 }
 

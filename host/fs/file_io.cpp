@@ -135,24 +135,34 @@ Result<struct stat> stat_path(const std::string& path) {
 
 Result<Fd> open_for_read(const std::string& path) { return open_nonblocking(path, O_RDONLY); }
 
-Result<std::string> read_to_end(int fd, size_t size_hint, size_t cap) {
-  std::string data;
-  data.resize(std::min(size_hint, cap) + 1);
+Result<size_t> read_into(int fd, size_t size_hint, size_t cap, std::string& buffer) {
+  const size_t first = std::min(size_hint, cap) + 1;
+  if (buffer.size() < first) buffer.resize(first);
   size_t len = 0;
   for (;;) {
-    if (len == data.size()) {
+    if (len == buffer.size()) {
       if (len > cap) break;
-      data.resize(std::min(std::max<size_t>(len * 2, 4096), cap + 1));
+      buffer.resize(std::min(std::max<size_t>(len * 2, 4096), cap + 1));
     }
-    const ssize_t n = ::read(fd, data.data() + len, data.size() - len);
+    const size_t want = buffer.size() - len;
+    const ssize_t n = ::read(fd, buffer.data() + len, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       return last_os_error();
     }
     if (n == 0) break;
     len += static_cast<size_t>(n);
+    // A short read at or past the size the file had means its end; saves the read that would answer 0.
+    if (static_cast<size_t>(n) < want && len >= size_hint && size_hint > 0) break;
   }
-  data.resize(len);
+  return len;
+}
+
+Result<std::string> read_to_end(int fd, size_t size_hint, size_t cap) {
+  std::string data;
+  auto len = read_into(fd, size_hint, cap, data);
+  if (!len) return Error{len.error()};
+  data.resize(*len);
   return data;
 }
 

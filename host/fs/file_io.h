@@ -45,8 +45,13 @@ Result<Fd> open_for_read(const std::string& path);
 
 // Reads an open file to its end, but never more than `cap` + 1 bytes, so a
 // caller can tell that a file (a device, a growing file) exceeds its limit.
+// `size_hint` is the size the file had when it was opened.
 Result<std::string> read_to_end(int fd, size_t size_hint,
                                 size_t cap = std::numeric_limits<size_t>::max() - 1);
+
+// The same into a buffer that is reused from call to call (it only grows and
+// is not cleared); returns the number of bytes read into its front.
+Result<size_t> read_into(int fd, size_t size_hint, size_t cap, std::string& buffer);
 
 // The whole file at `path` as bytes.
 Result<std::string> read_file(const std::string& path, size_t cap = std::numeric_limits<size_t>::max() - 1);

@@ -29,14 +29,21 @@ size_t content_end(std::string_view s, size_t start, size_t end) {
 }  // namespace
 
 void for_each_matching_line(std::string_view text, std::string_view lowered_query,
-                            const std::function<bool(uint32_t, std::string_view)>& on_line) {
+                            const std::function<bool(uint32_t, std::string_view)>& on_line, std::string& scratch) {
   // A line holds no line feed, so neither can a match.
   if (lowered_query.find('\n') != npos) return;
   // Lower-casing keeps every line feed and never looks across one, so the
   // lower-cased text has the same lines as the text, each lower-cased on its
   // own. The two are walked side by side, as their offsets can differ.
-  const std::string lowered = text::to_lower(text);
-  const std::string_view lo(lowered);
+  std::string_view lo;
+  if (text::is_ascii(lowered_query) && !text::has_non_ascii_lowering_to_ascii(text)) {
+    // An ASCII query can only match ASCII, which lower-cases in place.
+    text::to_lower_ascii_into(text, scratch);
+    lo = std::string_view(scratch.data(), text.size());
+  } else {
+    scratch = text::to_lower(text);
+    lo = scratch;
+  }
   size_t lo_pos = 0;
   size_t text_pos = 0;
   uint32_t number = 1;

@@ -2,6 +2,7 @@
 // Case-insensitive line search over a whole text, as the content search uses it.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace zsw::fs {
@@ -12,7 +13,15 @@ namespace zsw::fs {
 // part of the line; a final line feed does not start another line. Lines are
 // numbered from 1 and passed unchanged (their own letter case). An empty query
 // matches every line.
+// `scratch` holds the lower-cased text; passing the same one from file to file
+// saves an allocation per file.
 void for_each_matching_line(std::string_view text, std::string_view lowered_query,
-                            const std::function<bool(uint32_t, std::string_view)>& on_line);
+                            const std::function<bool(uint32_t, std::string_view)>& on_line, std::string& scratch);
+
+inline void for_each_matching_line(std::string_view text, std::string_view lowered_query,
+                                   const std::function<bool(uint32_t, std::string_view)>& on_line) {
+  std::string scratch;
+  for_each_matching_line(text, lowered_query, on_line, scratch);
+}
 
 }  // namespace zsw::fs

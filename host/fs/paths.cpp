@@ -18,12 +18,23 @@ constexpr std::array<std::string_view, 10> kProtectedPrefixes = {
 // directory itself ("/etc") counts too, so that it can be neither removed nor
 // entered, which is what the Windows prefixes (without a separator) give.
 bool starts_with_any(std::string_view path, size_t count) {
-  std::string lower = text::to_lower(path);
-  lower.push_back('/');
-  const std::string_view as_dir(lower);
-  const std::string_view as_given = as_dir.substr(0, as_dir.size() - 1);
+  std::string lowered;
+  if (!text::is_ascii(path)) {
+    lowered = text::to_lower(path);
+    path = lowered;
+  }
+  auto ascii_iequal = [](std::string_view a, std::string_view lower) {
+    for (size_t i = 0; i < a.size(); ++i) {
+      char c = a[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != lower[i]) return false;
+    }
+    return true;
+  };
   for (size_t i = 0; i < count; ++i) {
-    if (as_given.starts_with(kProtectedPrefixes[i]) || as_dir.starts_with(kProtectedPrefixes[i])) return true;
+    const std::string_view prefix = kProtectedPrefixes[i];
+    if (path.size() >= prefix.size() && ascii_iequal(path.substr(0, prefix.size()), prefix)) return true;
+    if (prefix.back() == '/' && path.size() + 1 == prefix.size() && ascii_iequal(path, prefix)) return true;
   }
   return false;
 }

@@ -24,6 +24,8 @@ size_t ascii_run(const uint8_t* p, size_t n) {
   return i;
 }
 
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 struct CaseMapCloser {
   void operator()(UCaseMap* m) const { ucasemap_close(m); }
 };
@@ -32,6 +34,31 @@ struct CaseMapCloser {
 
 bool is_ascii(std::string_view s) {
   return ascii_run(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == s.size();
+}
+
+void to_lower_ascii_into(std::string_view s, std::string& out) {
+  if (out.size() < s.size()) out.resize(s.size());
+  const char* src = s.data();
+  char* dst = out.data();
+  const size_t n = s.size();
+  size_t i = 0;
+  // Eight bytes at a time: set bit 5 of every byte in 'A'..'Z', leave all others.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, src + i, 8);
+    const uint64_t low7 = w & (0x7F * kOnes);
+    const uint64_t from_a = low7 + (0x80 - 'A') * kOnes;       // high bit set where byte >= 'A'
+    const uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;   // high bit set where byte > 'Z'
+    const uint64_t upper = (from_a ^ past_z) & ~w & (0x80 * kOnes);
+    w |= upper >> 2;
+    std::memcpy(dst + i, &w, 8);
+  }
+  for (; i < n; ++i) dst[i] = ascii_lower(src[i]);
+}
+
+bool has_non_ascii_lowering_to_ascii(std::string_view s) {
+  return s.find("\xC4\xB0") != std::string_view::npos || s.find("\xE2\x84\xAA") != std::string_view::npos;
 }
 
 size_t count_code_points(std::string_view s) {
@@ -126,14 +153,11 @@ std::string_view trim_unicode(std::string_view s) {
   return s.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
-std::string to_lower(std::string_view s) {
+namespace {
+
+// Full lower-casing through ICU: context rules (final sigma) included.
+std::string to_lower_icu(std::string_view s) {
   std::string out(s);
-  if (is_ascii(s)) {
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  }
   if (s.size() > static_cast<size_t>(INT32_MAX) / 2) return out;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UCaseMap, CaseMapCloser> map(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status));
@@ -153,6 +177,45 @@ std::string to_lower(std::string_view s) {
     return out;
   }
   return std::string(s);
+}
+
+}  // namespace
+
+// In the root locale, full lower-casing differs from the simple per-character
+// mapping only for U+0130 (which becomes i + U+0307) and for capital sigma
+// (final or not, by context). Texts without a capital sigma are therefore
+// lower-cased here character by character, which is much faster than ICU's
+// context-aware pass over a whole file; the rest goes through ICU.
+std::string to_lower(std::string_view s) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const size_t n = s.size();
+  size_t i = ascii_run(p, n);
+  std::string out(s.substr(0, i));
+  for (char& c : out) c = ascii_lower(c);
+  if (i == n) return out;
+  if (s.find("\xCE\xA3", i) != std::string_view::npos || n > static_cast<size_t>(INT32_MAX)) return to_lower_icu(s);
+  out.reserve(n + 16);
+  while (i < n) {
+    if (p[i] < 0x80) {
+      out.push_back(ascii_lower(static_cast<char>(p[i++])));
+      continue;
+    }
+    int32_t j = static_cast<int32_t>(i);
+    UChar32 c;
+    U8_NEXT(p, j, static_cast<int32_t>(n), c);
+    if (c < 0) return to_lower_icu(s);
+    i = static_cast<size_t>(j);
+    if (c == 0x130) {
+      out += "i\xCC\x87";
+      continue;
+    }
+    const UChar32 lower = u_tolower(c);
+    char buf[U8_MAX_LENGTH];
+    int32_t len = 0;
+    U8_APPEND_UNSAFE(buf, len, lower);
+    out.append(buf, static_cast<size_t>(len));
+  }
+  return out;
 }
 
 }  // namespace zsw::text

@@ -21,6 +21,15 @@ std::string_view trim_unicode(std::string_view utf8);
 // is not supported by ICU and comes back unchanged.
 std::string to_lower(std::string_view utf8);
 
+// Lower-cases the ASCII letters of `bytes` into the front of `out` (which only
+// grows) and leaves every other byte as it is; offsets do not move.
+void to_lower_ascii_into(std::string_view bytes, std::string& out);
+
+// True when the text holds a non-ASCII character whose lower-case form has
+// ASCII in it (U+0130 and U+212A KELVIN SIGN). Without one, the ASCII of the
+// lower-cased text is exactly the ASCII of the text, lower-cased in place.
+bool has_non_ascii_lowering_to_ascii(std::string_view utf8);
+
 // True when every byte is below 0x80.
 bool is_ascii(std::string_view bytes);
 

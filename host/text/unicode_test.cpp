@@ -1,6 +1,8 @@
 #include "host/text/unicode.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucasemap.h>
+#include <unicode/utf8.h>
 
 #include <vector>
 
@@ -37,6 +39,46 @@ TEST(Unicode, LowerCasingFollowsFullUnicodeRules) {
   std::string long_text;
   for (int i = 0; i < 100000; ++i) long_text += "\xC4\xB0";
   EXPECT_EQ(to_lower(long_text).size(), 300000u);
+}
+
+// The fast per-character path must agree with ICU's full lower-casing for every character.
+TEST(Unicode, LowerCasingAgreesWithIcuForEveryCodePoint) {
+  UErrorCode status = U_ZERO_ERROR;
+  UCaseMap* map = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  for (UChar32 c = 0x80; c <= 0x10FFFF; ++c) {
+    if (U_IS_SURROGATE(c)) continue;
+    char in[8];
+    int32_t len = 0;
+    U8_APPEND_UNSAFE(in, len, c);
+    const std::string text = "x" + std::string(in, static_cast<size_t>(len)) + "Y";
+    char expected[64];
+    status = U_ZERO_ERROR;
+    const int32_t n = ucasemap_utf8ToLower(map, expected, sizeof expected, text.data(),
+                                           static_cast<int32_t>(text.size()), &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    const std::string lowered(expected, static_cast<size_t>(n));
+    ASSERT_EQ(to_lower(text), lowered) << std::hex << c;
+    // Only the characters named by has_non_ascii_lowering_to_ascii turn into ASCII.
+    bool any_ascii = false;
+    for (size_t k = 1; k + 1 < lowered.size(); ++k) any_ascii |= static_cast<unsigned char>(lowered[k]) < 0x80;
+    ASSERT_EQ(any_ascii, has_non_ascii_lowering_to_ascii(text)) << std::hex << c;
+  }
+  ucasemap_close(map);
+}
+
+TEST(Unicode, AsciiLowerCasingInPlace) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  all += all.substr(3) + "ÆØÅ MIXED Case@[`{";
+  std::string out = "leftover bytes that stay past the end of the input, long enough";
+  out.resize(all.size() + 5, '#');
+  to_lower_ascii_into(all, out);
+  for (size_t i = 0; i < all.size(); ++i) {
+    const auto c = static_cast<unsigned char>(all[i]);
+    EXPECT_EQ(static_cast<unsigned char>(out[i]), c >= 'A' && c <= 'Z' ? c + 32 : c) << i;
+  }
+  EXPECT_EQ(out.substr(all.size()), "#####");
 }
 
 TEST(Unicode, CodePoints) {
