@@ -129,6 +129,27 @@ Status collect_dir_entries(const std::string& dir, const Listing& how, uint32_t 
   return ok_status();
 }
 
+// The walk of the two searches: directories at depths 0 to 6, depth first,
+// each entry visited before the walk descends into it, no link entered,
+// protected entries skipped, and a stop as soon as the search is full.
+template <class Search>
+void walk_search(const Search& search, int at_fd, const char* name, const std::string& dir, uint32_t depth) {
+  if (depth >= kSearchDepthEnd || search.full()) return;
+  DirPtr d(open_dir_at(at_fd, name, depth == 0));
+  if (!d) return;
+  while (const dirent* e = ::readdir(d.get())) {
+    if (search.full()) return;
+    if (is_dot_entry(e->d_name)) continue;
+    const std::string path = join_path(dir, e->d_name);
+    std::string storage;
+    const std::string& path_text = path_as_text(path, storage);
+    if (is_system_protected(path_text)) continue;
+    const Kind kind = kind_of(d.get(), e);
+    search.visit(d.get(), e, kind, path_text);
+    if (kind == Kind::Directory) walk_search(search, ::dirfd(d.get()), e->d_name, path, depth + 1);
+  }
+}
+
 struct NameSearch {
   const std::string& pattern;
   Json::array_t& list;
@@ -136,21 +157,9 @@ struct NameSearch {
 
   bool full() const { return list.size() >= max_results; }
 
-  void walk(int at_fd, const char* name, const std::string& dir, uint32_t depth) const {
-    if (depth >= kSearchDepthEnd || full()) return;
-    DirPtr d(open_dir_at(at_fd, name, depth == 0));
-    if (!d) return;
-    while (const dirent* e = ::readdir(d.get())) {
-      if (full()) return;
-      if (is_dot_entry(e->d_name)) continue;
-      const std::string path = join_path(dir, e->d_name);
-      std::string storage;
-      const std::string& path_text = path_as_text(path, storage);
-      if (is_system_protected(path_text)) continue;
-      if (text::to_lower(text::to_utf8_lossy(e->d_name)).find(pattern) != std::string::npos) {
-        list.emplace_back(path_text);
-      }
-      if (kind_of(d.get(), e) == Kind::Directory) walk(::dirfd(d.get()), e->d_name, path, depth + 1);
+  void visit(DIR*, const dirent* e, Kind, const std::string& path_text) const {
+    if (text::to_lower(text::to_utf8_lossy(e->d_name)).find(pattern) != std::string::npos) {
+      list.emplace_back(path_text);
     }
   }
 };
@@ -162,8 +171,8 @@ struct ContentSearch {
   size_t max_results;
 
   // Reused from file to file.
-  mutable std::string data;
-  mutable std::string lowered;
+  mutable std::string data{};
+  mutable std::string lowered{};
 
   bool full() const { return list.size() >= max_results; }
 
@@ -203,26 +212,10 @@ struct ContentSearch {
     }, lowered);
   }
 
-  void walk(int at_fd, const char* name, const std::string& dir, uint32_t depth) const {
-    if (depth >= kSearchDepthEnd || full()) return;
-    DirPtr d(open_dir_at(at_fd, name, depth == 0));
-    if (!d) return;
-    while (const dirent* e = ::readdir(d.get())) {
-      if (full()) return;
-      if (is_dot_entry(e->d_name)) continue;
-      const std::string path = join_path(dir, e->d_name);
-      std::string storage;
-      const std::string& path_text = path_as_text(path, storage);
-      if (is_system_protected(path_text)) continue;
-      const Kind kind = kind_of(d.get(), e);
-      if (kind == Kind::Directory) {
-        walk(::dirfd(d.get()), e->d_name, path, depth + 1);
-        continue;
-      }
-      // Links, FIFOs, sockets and devices are never read.
-      if (kind != Kind::Regular || !admits(e->d_name)) continue;
-      if (auto text = read_candidate(d.get(), e->d_name)) search_file(path_text, *text);
-    }
+  void visit(DIR* dir, const dirent* e, Kind kind, const std::string& path_text) const {
+    // Links, FIFOs, sockets and devices are never read.
+    if (kind != Kind::Regular || !admits(e->d_name)) return;
+    if (auto text = read_candidate(dir, e->d_name)) search_file(path_text, *text);
   }
 };
 
@@ -245,7 +238,7 @@ CommandResult fs_search_files(const std::string& root, const std::string& patter
   Json list = Json::array();
   const std::string lowered_pattern = text::to_lower(pattern);
   const NameSearch search{lowered_pattern, list.get_ref<Json::array_t&>(), max_results.value_or(200)};
-  search.walk(AT_FDCWD, root.c_str(), root, 0);
+  walk_search(search, AT_FDCWD, root.c_str(), root, 0);
   return list;
 }
 
@@ -258,7 +251,7 @@ CommandResult fs_search_content(const std::string& root, const std::string& quer
   const std::string lowered_query = text::to_lower(query);
   Json list = Json::array();
   const ContentSearch search{lowered_query, filter, list.get_ref<Json::array_t&>(), max_results.value_or(100)};
-  search.walk(AT_FDCWD, root.c_str(), root, 0);
+  walk_search(search, AT_FDCWD, root.c_str(), root, 0);
   return list;
 }
 
