@@ -69,6 +69,17 @@ TEST(FsReadFile, TextIsStrictUtf8KeptByteForByte) {
   EXPECT_EQ(error_of(fs_read_file(bom + "/x")), "Cannot stat " + bom + "/x: Not a directory (os error 20)");
 }
 
+TEST(FsReadAndWrite, NeverWaitOnAFifo) {
+  TempTree t;
+  const std::string fifo = t.path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(fs_read_file(fifo).value(), "");  // no writer: nothing to read
+  EXPECT_EQ(error_of(fs_write_file(fifo, "x")), "Failed to write " + fifo + ": No such device or address (os error 6)");
+  EXPECT_EQ(error_of(fs_copy(fifo, t.path("copy"))),
+            "Failed to copy " + fifo + " → " + t.path("copy") + ": the source is not a regular file");
+  EXPECT_EQ(fs_get_info(fifo).value()["is_file"], true);
+}
+
 TEST(FsWriteFile, LimitParentsAndInPlaceWrites) {
   TempTree t;
   const std::string big = t.path("big.txt");
