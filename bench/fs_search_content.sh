@@ -34,14 +34,13 @@ for i in range(count):
         line = " ".join(rng.choice(words) for _ in range(9))
         if rng.random() < 0.01:
             line += " zumi needle here"
+        if i % 1000 == 7 and n == 25:
+            line += " Rare Marker"
         lines.append(line)
     ext = ("md", "txt", "ts", "json")[i % 4]
     with open(os.path.join(d, "f%05d.%s" % (i, ext)), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 PY
-query="zumi needle"
-args=$(printf '{"root":"%s","query":"%s","maxResults":4294967295}' "$tree" "$query")
-
 now() { date +%s%N; }
 out_file="$tree.out"
 trap 'rm -rf "$tree" "$out_file"' EXIT
@@ -53,20 +52,25 @@ best() {  # best of five runs of "$@", in nanoseconds; output of the last run in
   done
   echo "$b"
 }
-
-grep -r -F -- "$query" "$tree" >/dev/null || true  # warm the page cache
-grep_ns=$(best grep -r -F -- "$query" "$tree"); grep_hits=$(wc -l <"$out_file")
-grepi_ns=$(best grep -r -F -i -- "$query" "$tree")
-start_ns=$(best "$invoke" get_install_locale)
-zsw_ns=$(best "$invoke" fs_search_content "$args")
-zsw_hits=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$out_file")
-
 ms() { awk -v n="$1" 'BEGIN { printf "%.1f ms", n / 1e6 }'; }
-echo "tree: $files files, $(du -sh "$tree" | cut -f1); query \"$query\""
-echo "grep -r -F:        $(ms "$grep_ns") ($grep_hits lines)"
-echo "grep -r -F -i:     $(ms "$grepi_ns")"
-echo "fs_search_content: $(ms "$zsw_ns") ($zsw_hits lines; zsw-invoke start-up alone $(ms "$start_ns"))"
-awk -v z="$zsw_ns" -v s="$start_ns" -v g="$grep_ns" -v gi="$grepi_ns" 'BEGIN {
-  printf "ratio fs_search_content / grep -r -F: %.2f whole process, %.2f command alone\n", z / g, (z - s) / g
-  printf "ratio fs_search_content / grep -r -F -i: %.2f whole process, %.2f command alone\n", z / gi, (z - s) / gi
-}'
+
+grep -r -F -- "warm" "$tree" >/dev/null || true  # warm the page cache
+start_ns=$(best "$invoke" get_install_locale)
+echo "tree: $files files, $(du -sh --apparent-size "$tree" | cut -f1); zsw-invoke start-up alone $(ms "$start_ns")"
+# A rare query (a few lines in the whole tree) and a common one (about 1% of all lines);
+# maxResults is set high so that both walk the whole tree.
+for query in "rare marker" "zumi needle"; do
+  args=$(printf '{"root":"%s","query":"%s","maxResults":4294967295}' "$tree" "$query")
+  grep_ns=$(best grep -r -F -- "$query" "$tree"); grep_hits=$(wc -l <"$out_file")
+  grepi_ns=$(best grep -r -F -i -- "$query" "$tree"); grepi_hits=$(wc -l <"$out_file")
+  zsw_ns=$(best "$invoke" fs_search_content "$args")
+  zsw_hits=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$out_file")
+  echo "query \"$query\""
+  echo "  grep -r -F:        $(ms "$grep_ns") ($grep_hits lines)"
+  echo "  grep -r -F -i:     $(ms "$grepi_ns") ($grepi_hits lines)"
+  echo "  fs_search_content: $(ms "$zsw_ns") ($zsw_hits lines, letter case ignored)"
+  awk -v z="$zsw_ns" -v s="$start_ns" -v g="$grep_ns" -v gi="$grepi_ns" 'BEGIN {
+    printf "  ratio to grep -r -F:    %.2f whole process, %.2f command alone\n", z / g, (z - s) / g
+    printf "  ratio to grep -r -F -i: %.2f whole process, %.2f command alone\n", z / gi, (z - s) / gi
+  }'
+done

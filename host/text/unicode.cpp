@@ -78,30 +78,40 @@ std::string_view first_code_points(std::string_view s, size_t n) {
   return s;
 }
 
+// Well-formed UTF-8 (Unicode table 3-7): the second byte's range depends on
+// the lead byte, which excludes overlong forms, surrogates and code points
+// above U+10FFFF; every further byte is 80..BF.
 bool is_valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  int32_t i = 0;
-  const int32_t n = static_cast<int32_t>(s.size());
-  if (s.size() > static_cast<size_t>(INT32_MAX)) {
-    // ICU's macros take 32-bit lengths; validate in chunks on character boundaries.
-    size_t off = 0;
-    while (off < s.size()) {
-      size_t len = std::min<size_t>(s.size() - off, 1u << 30);
-      // back off to a lead byte so a character is not split
-      while (len < s.size() - off && (p[off + len] & 0xC0) == 0x80 && len > 0) --len;
-      if (!is_valid_utf8(s.substr(off, len))) return false;
-      off += len;
-    }
-    return true;
-  }
+  const size_t n = s.size();
+  size_t i = 0;
+  auto cont = [&](size_t k) { return k < n && (p[k] & 0xC0) == 0x80; };
   while (i < n) {
-    if (p[i] < 0x80) {
-      i += static_cast<int32_t>(ascii_run(p + i, static_cast<size_t>(n - i)));
+    const uint8_t lead = p[i];
+    if (lead < 0x80) {
+      i += ascii_run(p + i, n - i);
       continue;
     }
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c < 0) return false;
+    if (lead < 0xC2) return false;
+    if (lead < 0xE0) {
+      if (!cont(i + 1)) return false;
+      i += 2;
+      continue;
+    }
+    if (i + 1 >= n) return false;
+    const uint8_t second = p[i + 1];
+    if (lead < 0xF0) {
+      const uint8_t lo = lead == 0xE0 ? 0xA0 : 0x80;
+      const uint8_t hi = lead == 0xED ? 0x9F : 0xBF;
+      if (second < lo || second > hi || !cont(i + 2)) return false;
+      i += 3;
+      continue;
+    }
+    if (lead > 0xF4) return false;
+    const uint8_t lo = lead == 0xF0 ? 0x90 : 0x80;
+    const uint8_t hi = lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < lo || second > hi || !cont(i + 2) || !cont(i + 3)) return false;
+    i += 4;
   }
   return true;
 }

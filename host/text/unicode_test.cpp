@@ -19,6 +19,36 @@ TEST(Unicode, StrictUtf8) {
   EXPECT_EQ(to_utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
 }
 
+// The validator against ICU's decoder for every sequence of up to three bytes
+// and every four-byte sequence with a given pair of last bytes.
+TEST(Unicode, StrictUtf8AgreesWithIcu) {
+  auto icu_valid = [](const uint8_t* p, int32_t n) {
+    int32_t i = 0;
+    while (i < n) {
+      UChar32 c;
+      U8_NEXT(p, i, n, c);
+      if (c < 0) return false;
+    }
+    return true;
+  };
+  uint8_t b[4];
+  for (uint32_t v = 0; v < (1u << 24); ++v) {
+    b[0] = static_cast<uint8_t>(v >> 16), b[1] = static_cast<uint8_t>(v >> 8), b[2] = static_cast<uint8_t>(v);
+    const std::string_view three(reinterpret_cast<const char*>(b), 3);
+    ASSERT_EQ(is_valid_utf8(three), icu_valid(b, 3)) << std::hex << v;
+    if ((v & 0xFF) == 0) {
+      ASSERT_EQ(is_valid_utf8(three.substr(0, 2)), icu_valid(b, 2)) << std::hex << v;
+      ASSERT_EQ(is_valid_utf8(three.substr(0, 1)), icu_valid(b, 1)) << std::hex << v;
+    }
+  }
+  for (uint32_t v = 0; v < (1u << 16); ++v) {
+    for (const uint8_t last : {0x41, 0x80, 0xBF, 0xC0}) {
+      b[0] = static_cast<uint8_t>(v >> 8), b[1] = static_cast<uint8_t>(v), b[2] = 0x80, b[3] = last;
+      ASSERT_EQ(is_valid_utf8(std::string_view(reinterpret_cast<const char*>(b), 4)), icu_valid(b, 4)) << std::hex << v;
+    }
+  }
+}
+
 TEST(Unicode, TrimAndLower) {
   EXPECT_EQ(trim_unicode("\t\xC2\x85 x y \xE3\x80\x80"), "x y");  // NEL and ideographic space
   EXPECT_EQ(trim_unicode("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");
