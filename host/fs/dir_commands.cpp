@@ -79,6 +79,29 @@ std::vector<std::string> lowercase_extensions(const std::vector<std::string>& ex
   return out;
 }
 
+// A DirEntry: the entry's own metadata (a link describes itself); directories report size 0.
+Json dir_entry(const std::string& name, const std::string& path_text, const struct stat& st) {
+  const bool is_dir = S_ISDIR(st.st_mode);
+  Json entry = Json::object();
+  entry.get_ref<Json::object_t&>().reserve(5);
+  entry["name"] = text::to_utf8_lossy(name);
+  entry["path"] = path_text;
+  entry["is_dir"] = is_dir;
+  entry["size"] = is_dir ? uint64_t{0} : static_cast<uint64_t>(st.st_size);
+  entry["modified"] = modified_json(st);
+  return entry;
+}
+
+// A ContentMatch: the line cut to its first 300 characters.
+Json content_match(const std::string& path_text, uint32_t line, std::string_view content) {
+  Json match = Json::object();
+  match.get_ref<Json::object_t&>().reserve(3);
+  match["path"] = path_text;
+  match["line"] = line;
+  match["content"] = std::string(text::first_code_points(content, kContentChars));
+  return match;
+}
+
 struct Listing {
   bool recursive;
   uint32_t max_depth;
@@ -114,14 +137,7 @@ Status collect_dir_entries(const std::string& dir, const Listing& how, uint32_t 
     std::string storage;
     const std::string& path_text = path_as_text(path, storage);
     const bool is_dir = S_ISDIR(item.st.st_mode);
-    Json entry = Json::object();
-    entry.get_ref<Json::object_t&>().reserve(5);
-    entry["name"] = text::to_utf8_lossy(item.name);
-    entry["path"] = path_text;
-    entry["is_dir"] = is_dir;
-    entry["size"] = is_dir ? uint64_t{0} : static_cast<uint64_t>(item.st.st_size);
-    entry["modified"] = modified_json(item.st);
-    list.push_back(std::move(entry));
+    list.push_back(dir_entry(item.name, path_text, item.st));
     if (how.recursive && depth < how.max_depth && is_dir && !is_system_protected(path_text)) {
       (void)collect_dir_entries(path, how, depth + 1);  // an unreadable subdirectory is listed, not its content
     }
@@ -202,12 +218,7 @@ struct ContentSearch {
 
   void search_file(const std::string& path_text, std::string_view text) const {
     for_each_matching_line(text, query, [&](uint32_t number, std::string_view line) {
-      Json match = Json::object();
-      match.get_ref<Json::object_t&>().reserve(3);
-      match["path"] = path_text;
-      match["line"] = number;
-      match["content"] = std::string(text::first_code_points(line, kContentChars));
-      list.push_back(std::move(match));
+      list.push_back(content_match(path_text, number, line));
       return !full();
     }, lowered);
   }
@@ -218,6 +229,17 @@ struct ContentSearch {
     if (auto text = read_candidate(dir, e->d_name)) search_file(path_text, *text);
   }
 };
+
+void collect_name_matches(const std::string& dir, const std::string& lowered_pattern, Json::array_t& list,
+                          size_t max_results) {
+  walk_search(NameSearch{lowered_pattern, list, max_results}, AT_FDCWD, dir.c_str(), dir, 0);
+}
+
+void collect_content_matches(const std::string& dir, const std::string& lowered_query,
+                             const std::optional<std::vector<std::string>>& filter, Json::array_t& list,
+                             size_t max_results) {
+  walk_search(ContentSearch{lowered_query, filter, list, max_results}, AT_FDCWD, dir.c_str(), dir, 0);
+}
 
 }  // namespace
 
@@ -237,8 +259,7 @@ CommandResult fs_search_files(const std::string& root, const std::string& patter
   if (auto refused = refuse_protected(root)) return *refused;
   Json list = Json::array();
   const std::string lowered_pattern = text::to_lower(pattern);
-  const NameSearch search{lowered_pattern, list.get_ref<Json::array_t&>(), max_results.value_or(200)};
-  walk_search(search, AT_FDCWD, root.c_str(), root, 0);
+  collect_name_matches(root, lowered_pattern, list.get_ref<Json::array_t&>(), max_results.value_or(200));
   return list;
 }
 
@@ -250,8 +271,7 @@ CommandResult fs_search_content(const std::string& root, const std::string& quer
   if (extensions) filter = lowercase_extensions(*extensions);
   const std::string lowered_query = text::to_lower(query);
   Json list = Json::array();
-  const ContentSearch search{lowered_query, filter, list.get_ref<Json::array_t&>(), max_results.value_or(100)};
-  walk_search(search, AT_FDCWD, root.c_str(), root, 0);
+  collect_content_matches(root, lowered_query, filter, list.get_ref<Json::array_t&>(), max_results.value_or(100));
   return list;
 }
 

@@ -38,6 +38,21 @@ uint64_t count_occurrences(std::string_view hay, std::string_view needle, size_t
   return count;
 }
 
+// A FileInfo of the final target (links followed, so it is never a link
+// itself); `st` null describes a missing path. Directories report size 0.
+Json file_info(const std::string& path, const struct stat* st) {
+  const bool is_dir = st && S_ISDIR(st->st_mode);
+  Json info = Json::object();
+  info["path"] = path;
+  info["exists"] = st != nullptr;
+  info["is_dir"] = is_dir;
+  info["is_file"] = st && !is_dir;
+  info["size"] = st && !is_dir ? static_cast<uint64_t>(st->st_size) : uint64_t{0};
+  info["modified"] = st ? modified_json(*st) : Json(nullptr);
+  info["readonly"] = st && (st->st_mode & 0222) == 0;
+  return info;
+}
+
 }  // namespace
 
 CommandResult fs_read_file(const std::string& path) {
@@ -123,27 +138,9 @@ CommandResult fs_copy(const std::string& src, const std::string& dst) {
 
 CommandResult fs_get_info(const std::string& path) {
   if (auto refused = refuse_protected(path)) return *refused;
-  Json info = Json::object();
-  info["path"] = path;
+  // A path whose metadata cannot be read is described as missing; that is no error.
   auto st = stat_path(path);
-  if (!st) {
-    info["exists"] = false;
-    info["is_dir"] = false;
-    info["is_file"] = false;
-    info["size"] = uint64_t{0};
-    info["modified"] = nullptr;
-    info["readonly"] = false;
-    return info;
-  }
-  // Metadata followed through links, so no entry here is a link itself.
-  const bool is_dir = S_ISDIR(st->st_mode);
-  info["exists"] = true;
-  info["is_dir"] = is_dir;
-  info["is_file"] = !is_dir;
-  info["size"] = is_dir ? uint64_t{0} : static_cast<uint64_t>(st->st_size);
-  info["modified"] = modified_json(*st);
-  info["readonly"] = (st->st_mode & 0222) == 0;
-  return info;
+  return file_info(path, st ? &*st : nullptr);
 }
 
 }  // namespace zsw::fs
