@@ -1,10 +1,9 @@
 #include "host/app/exe_path.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
-
-#include "host/core/os_error.h"
 
 namespace zsw {
 
@@ -13,7 +12,8 @@ Result<std::string> current_exe() {
   for (;;) {
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
     if (n < 0) {
-      return Error{os_error_text(errno)};
+      int e = errno;
+      return Error{std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")"};
     }
     if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
     buf.resize(buf.size() * 2);

@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <memory>
 
-#include "host/core/os_error.h"
 #include "host/fs/file_io.h"
 #include "host/fs/line_search.h"
 #include "host/fs/paths.h"
 #include "host/text/unicode.h"
+#include "platform/os/files.h"
 
 namespace zsw::fs {
 namespace {
@@ -119,7 +119,9 @@ Status collect_dir_entries(const std::string& dir, const Listing& how, uint32_t 
   std::vector<Item> items;
   {
     DirPtr d(open_dir_at(AT_FDCWD, dir.c_str(), depth == 0));
-    if (!d) return Error{"Cannot read directory " + text::to_utf8_lossy(dir) + ": " + os_error_text(errno)};
+    if (!d) {
+      return Error{"Cannot read directory " + text::to_utf8_lossy(dir) + ": " + platform::os_error_text(errno)};
+    }
     // Entries past the cap could never be listed, so they are not read.
     const size_t room = kListingCap - list.size();
     while (items.size() < room) {

@@ -7,14 +7,14 @@
 #include <cerrno>
 #include <vector>
 
-#include "host/core/os_error.h"
 #include "host/fs/paths.h"
 #include "host/text/unicode.h"
+#include "platform/os/files.h"
 
 namespace zsw::fs {
 namespace {
 
-Error os_error(int e) { return Error{os_error_text(e)}; }
+Error os_error(int e) { return Error{platform::os_error_text(e)}; }
 Error last_os_error() { return os_error(errno); }
 
 // Opens without waiting on a FIFO, then restores blocking reads and writes.

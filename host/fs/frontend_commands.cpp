@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/core/os_error.h"
 #include "host/fs/file_io.h"
 #include "host/fs/paths.h"
 #include "host/text/unicode.h"
+#include "platform/os/files.h"
 
 namespace zsw::fs {
 namespace {
@@ -33,7 +33,7 @@ struct FreeDeleter {
 // The final absolute path of an existing file whose extension is on the allow-list.
 Result<std::string> validate_readable_path(const std::string& path) {
   std::unique_ptr<char, FreeDeleter> resolved(::realpath(path.c_str(), nullptr));
-  if (!resolved) return Error{"Cannot resolve path " + path + ": " + os_error_text(errno)};
+  if (!resolved) return Error{"Cannot resolve path " + path + ": " + platform::os_error_text(errno)};
   std::string full(resolved.get());
   std::string_view ext = extension_of(full);
   if (!text::is_valid_utf8(ext)) ext = {};

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "host/core/os_error.h"
 #include "host/fs/file_io.h"
 #include "host/fs/paths.h"
 #include "host/text/unicode.h"
+#include "platform/os/files.h"
 
 namespace zsw::fs {
 namespace {
@@ -110,7 +110,9 @@ CommandResult fs_delete_path(const std::string& path) {
   auto st = stat_path(path);
   if (!st) return fail("Cannot stat " + path + ": " + st.error());
   if (S_ISDIR(st->st_mode)) return done(remove_tree(path), "Failed to remove dir " + path + ": ");
-  if (::unlink(path.c_str()) != 0) return fail("Failed to remove file " + path + ": " + os_error_text(errno));
+  if (::unlink(path.c_str()) != 0) {
+    return fail("Failed to remove file " + path + ": " + platform::os_error_text(errno));
+  }
   return Json(nullptr);
 }
 
@@ -123,7 +125,7 @@ CommandResult fs_move(const std::string& src, const std::string& dst) {
   if (auto refused = refuse_protected(src)) return *refused;
   if (auto refused = refuse_protected(dst)) return *refused;
   if (::rename(src.c_str(), dst.c_str()) != 0) {
-    return fail("Failed to move " + src + " → " + dst + ": " + os_error_text(errno));
+    return fail("Failed to move " + src + " → " + dst + ": " + platform::os_error_text(errno));
   }
   return Json(nullptr);
 }

@@ -1,36 +1,23 @@
 #pragma once
-// A fresh temporary directory per test, removed with its content afterwards,
-// and small helpers to lay out files in it.
+// A fresh temporary directory per test and small helpers to lay out files in it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "host/testing/temp_dir.h"
+
 namespace zsw::fs::testing {
 
 class TempTree {
  public:
-  TempTree() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zsw-fs-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = tmpl;
-  }
-  ~TempTree() {
-    std::error_code ec;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(root_, ec);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  const std::string& root() const { return root_; }
-  std::string path(const std::string& rel) const { return root_ + "/" + rel; }
+  const std::string& root() const { return dir_.path(); }
+  std::string path(const std::string& rel) const { return dir_ / rel; }
 
   // Writes `bytes` to `rel`, creating missing directories.
   std::string write(const std::string& rel, const std::string& bytes) const {
@@ -72,7 +59,7 @@ class TempTree {
   }
 
  private:
-  std::string root_;
+  zsw::testing::TempDir dir_;
 };
 
 }  // namespace zsw::fs::testing
