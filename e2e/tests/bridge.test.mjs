@@ -15,7 +15,7 @@ describe("the main window", { timeout: 600_000 }, () => {
 
   it("shows the built front end from the application's origin", async () => {
     const { driver } = app;
-    assert.equal(await driver.getCurrentUrl(), "zsw://app/index.html");
+    assert.match(await driver.getCurrentUrl(), /^zsw:\/\/app\//);
     const page = await eventually(() =>
       inPage(
         driver,
@@ -129,7 +129,7 @@ describe("the main window", { timeout: 600_000 }, () => {
     const { driver, openLog } = app;
     await inPage(
       driver,
-      `window.__e2eMarker = "still here";
+      `window.__e2eMarker = location.href;
        const add = (id, href, onclick) => {
          const link = document.createElement("a");
          link.id = id; link.href = href; link.target = "_blank"; link.textContent = id;
@@ -148,9 +148,11 @@ describe("the main window", { timeout: 600_000 }, () => {
     });
     assert.deepEqual(opened.trim().split("\n").sort(), ["https://orvane.example/pricing", "mailto:support@orvane.example"]);
 
-    await inPage(driver, `location.href = "https://example.com/elsewhere";`);
+    const before = await inPage(driver, `window.__e2eMarker = location.href; location.href = "https://example.com/elsewhere"; return window.__e2eMarker;`);
     const r = await inPage(driver, `await new Promise((r) => setTimeout(r, 500)); return [location.href, window.__e2eMarker];`);
-    assert.deepEqual(r.value, ["zsw://app/index.html", "still here"]);
+    assert.match(before.value, /^zsw:\/\/app\//);
+    assert.match(r.value[0], /^zsw:\/\/app\//);
+    assert.equal(r.value[1], before.value, "the same document is still loaded");
     assert.equal((await driver.getAllWindowHandles()).length, 1);
   });
 

@@ -37,6 +37,30 @@ async function waitForDriver(url, driverProcess) {
   }
 }
 
+// Every process below `root` (the app and its WebKit helpers).
+function descendants(root) {
+  const children = new Map();
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(name));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const out = [];
+  const todo = [...(children.get(root) || [])];
+  while (todo.length) {
+    const pid = todo.pop();
+    out.push(pid);
+    todo.push(...(children.get(pid) || []));
+  }
+  return out;
+}
+
 // Resolves once `predicate` holds, checking every 100 ms.
 export async function eventually(predicate) {
   for (;;) {
@@ -68,12 +92,17 @@ export async function startApp() {
   await driver.manage().setTimeouts({ script: 60000 });
 
   async function stop() {
-    try {
-      await driver.quit();
-    } catch {
-      // the session may already be gone with the app
+    const started = descendants(driverProcess.pid);
+    const quit = driver.quit().catch(() => {}); // the session may already be gone with the app
+    await Promise.race([quit, new Promise((r) => setTimeout(r, 15000))]);
+    for (const pid of [...started, ...descendants(driverProcess.pid)]) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {
+        // already gone
+      }
     }
-    driverProcess.kill("SIGTERM");
+    driverProcess.kill("SIGKILL");
     fs.rmSync(home, { recursive: true, force: true });
   }
   return { driver, openLog, stop };

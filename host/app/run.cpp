@@ -9,7 +9,10 @@
 #include "host/app/launch.h"
 #include "host/app/second_instance.h"
 #include "host/app/setup.h"
+#include "host/app/url_protocol.h"
 #include "host/dispatch/dispatcher.h"
+#include "host/update/launcher.h"
+#include "host/update/pending.h"
 #include "platform/app/app.h"
 #include "platform/plugins/plugins.h"
 #include "platform/runtime/stack_thread.h"
@@ -20,13 +23,26 @@ namespace {
 constexpr int kPlatformFailure = 101;
 constexpr size_t kContextStack = 8 * 1024 * 1024;
 
+// Step 1: a verified pending installer replaces this start.
+bool hand_off_to_pending_installer() {
+  auto pending = update::read_pending_update();
+  if (!pending) return false;
+  update::delete_marker();
+  return update::launch_installer(pending->installer).ok();
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
+  // Step 1: the pending-update hand-off, before anything touches a display.
+  if (hand_off_to_pending_installer()) return 0;
   std::vector<std::string> args(argv, argv + argc);
 
   // Step 2: keep the launch deep link.
   capture_launch_deeplink(args);
+
+  // Step 3: the URL scheme is registered for the current user.
+  register_url_protocol();
 
   // Step 4: the builder, its plugins in their order, the setup hook and the command entry.
   platform::Builder builder;

@@ -1,10 +1,16 @@
-import { useEffect } from "react";
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { markFrontEndReady } from "../platform/ready";
+import { BrowserRouter } from "react-router";
+import { App } from "./App";
+import { ErrorBoundary } from "./ErrorBoundary";
+import "./styles.css";
 
-function Splash() {
-  useEffect(markFrontEndReady, []);
-  return <div>Loading...</div>;
-}
-
-createRoot(document.getElementById("root")!).render(<Splash />);
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <ErrorBoundary>
+      <BrowserRouter>
+        <App />
+      </BrowserRouter>
+    </ErrorBoundary>
+  </StrictMode>,
+);
