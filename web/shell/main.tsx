@@ -1,4 +1,7 @@
 import { createRoot } from "react-dom/client";
+import { installPageScripts } from "../platform/pageScripts";
+
+installPageScripts();
 
 function Splash() {
   return <div>Loading...</div>;
