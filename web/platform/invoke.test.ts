@@ -14,6 +14,7 @@ describe("invoke", () => {
   it("passes name and arguments through and forwards rejections unchanged", async () => {
     const seen: Array<[string, unknown]> = [];
     window.__ZSW_IPC__ = {
+      label: "main",
       invoke: (name, args) => {
         seen.push([name, args]);
         return name === "bad" ? Promise.reject("Command bad not found") : Promise.resolve("nb");
@@ -30,6 +31,7 @@ describe("invoke", () => {
     const handlers = new Map<number, (p: unknown) => void>();
     let next = 1;
     window.__ZSW_IPC__ = {
+      label: "main",
       invoke: () => Promise.resolve(null),
       listen: (_e, h) => { handlers.set(next, h); return next++; },
       unlisten: (id) => { handlers.delete(id); },

@@ -1,6 +1,8 @@
 // The one internal global through which page scripts reach the native side.
 // The host injects it into the top frame of the app's own pages.
 export interface ZswIpc {
+  // The label of the window the page is shown in ("main", "quickchat", ...).
+  readonly label: string;
   invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): number;
   unlisten(id: number): void;
