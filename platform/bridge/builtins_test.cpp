@@ -73,7 +73,7 @@ TEST(Builtins, ReadArgumentsWithTheCommandKeyInTheirErrors) {
 TEST(Builtins, ShellOpenRefusesTargetsOutsideItsRule) {
   for (const char* t : {"file:///etc/passwd", "javascript:alert(1)", "tel:+4712345678"}) {
     EXPECT_EQ(error_of("plugin:shell|open", {{"path", t}}),
-              std::string("Refusing to open ") + t + ": only http, https, mailto and tel addresses are opened");
+              std::string("refused to open ") + t + ": not a web, mail or phone link");
   }
 }
 

@@ -1,8 +1,8 @@
-// The event built-ins: pages listen for events by name and emit them to every
-// window or to one.
+// The event built-ins: pages emit events to every window or to one. A page's
+// listeners live in its bridge script, which gets every event sent to its
+// window; listen and unlisten check the name and acknowledge the handler.
 #include "host/events/emitter.h"
 #include "platform/bridge/builtin_table.h"
-#include "platform/event/listeners.h"
 
 namespace zsw::platform {
 namespace {
@@ -41,13 +41,12 @@ BuiltinList event_builtins() {
   return {
       {"plugin:event|listen",
        [](const BuiltinCall& c, const Args& a, Reply r) {
-         const uint64_t id = a.u64("handler");
-         platform::events::listeners().add(c.window_label, event_arg(a), id);
-         r(Json(id));
+         event_arg(a);
+         r(Json(a.u64("handler")));
        }},
       {"plugin:event|unlisten",
        [](const BuiltinCall& c, const Args& a, Reply r) {
-         platform::events::listeners().remove(c.window_label, a.u64("eventId"));
+         a.u64("eventId");
          r(Json());
        }},
       {"plugin:event|emit",

@@ -1,11 +1,8 @@
-// The process exit: ends the program with the page's exit code once the
-// answer is on its way.
-#include <unistd.h>
-
-#include <cstdio>
-
+// The process exit: ends the event loop, and with it the program, with the
+// page's exit code once the answer is on its way.
+#include "platform/app/app.h"
 #include "platform/bridge/builtin_table.h"
-#include "platform/bridge/main_loop.h"
+#include "platform/runtime/main_queue.h"
 
 namespace zsw::platform {
 
@@ -15,12 +12,7 @@ BuiltinList process_builtins() {
        [](const BuiltinCall&, const Args& a, Reply r) {
          const int32_t code = i32_arg(a, "code");
          r(Json());
-         post_to_main([code] {
-           std::fflush(nullptr);
-           // Committed database statements are on disk already; the web
-           // processes end when their connection to this one closes.
-           _exit(code);
-         });
+         post_to_main([code] { exit_app(code); });
        }},
   };
 }

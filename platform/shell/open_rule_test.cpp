@@ -1,10 +1,10 @@
-#include "platform/shell/open_rule.h"
+#include "platform/shell/external_open.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace zsw::platform::shell {
+namespace zsw::platform {
 namespace {
 
 TEST(ShellOpenRule, AcceptsMailTelAndWebAddressesOnly) {
@@ -38,8 +38,8 @@ TEST(ShellOpenRule, AcceptsMailTelAndWebAddressesOnly) {
       {"httpx://host", false},
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(is_openable_target(c.target), c.openable) << c.target;
+  for (const Case& c : cases) EXPECT_EQ(shell_open_allowed(c.target), c.openable) << c.target;
 }
 
 }  // namespace
-}  // namespace zsw::platform::shell
+}  // namespace zsw::platform

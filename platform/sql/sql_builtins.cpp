@@ -5,15 +5,15 @@
 
 #include "platform/app/dirs.h"
 #include "platform/bridge/builtin_table.h"
-#include "platform/bridge/main_loop.h"
+#include "platform/runtime/main_queue.h"
 #include "platform/sql/sql_plugin.h"
 
 namespace zsw::platform {
 namespace sql {
 
 SqlPlugin& plugin() {
-  static SqlPlugin p(dirs::config_dir(), post_to_main);
-  return p;
+  static auto* p = new SqlPlugin(dirs::config_dir(), post_to_main);  // lives for the process
+  return *p;
 }
 
 void start_plugin() {
