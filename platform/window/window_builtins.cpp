@@ -71,8 +71,11 @@ Pair pair_arg(const Args& args, const char* first, const char* second, int scale
   });
 }
 
+// The window manager's word, as the last state event told it.
+bool is_maximized(AppWindow& w) { return (state_of(w) & GDK_WINDOW_STATE_MAXIMIZED) != 0; }
+
 void toggle_maximize(AppWindow& w) {
-  if (gtk_window_is_maximized(w.gtk_window())) gtk_window_unmaximize(w.gtk_window());
+  if (is_maximized(w)) gtk_window_unmaximize(w.gtk_window());
   else gtk_window_maximize(w.gtk_window());
 }
 
@@ -193,7 +196,7 @@ BuiltinList window_builtins() {
        }},
 
       // Queries.
-      on_window("is_maximized", [](AppWindow& w, auto&, auto&) { return CommandResult(Json(bool(gtk_window_is_maximized(w.gtk_window())))); }),
+      on_window("is_maximized", [](AppWindow& w, auto&, auto&) { return CommandResult(Json(is_maximized(w))); }),
       on_window("is_minimized", [](AppWindow& w, auto&, auto&) { return CommandResult(Json((state_of(w) & GDK_WINDOW_STATE_ICONIFIED) != 0)); }),
       on_window("is_fullscreen", [](AppWindow& w, auto&, auto&) { return CommandResult(Json((state_of(w) & GDK_WINDOW_STATE_FULLSCREEN) != 0)); }),
       on_window("is_always_on_top", [](AppWindow& w, auto&, auto&) { return CommandResult(Json((state_of(w) & GDK_WINDOW_STATE_ABOVE) != 0)); }),

@@ -12,8 +12,8 @@ let bridge: FakeBridge | undefined;
 afterEach(() => bridge?.remove());
 
 describe("window", () => {
-  it("targets the calling window unless a label is given", async () => {
-    bridge = installFakeBridge((name) => (name.endsWith("is_maximized") ? true : null));
+  it("targets the page's own window or the one named", async () => {
+    bridge = installFakeBridge((name) => (name.endsWith("is_maximized") ? true : null), "quickchat");
     await getCurrentWindow().toggleMaximize();
     const main = AppWindow.getByLabel("main");
     await main.show();
@@ -23,11 +23,11 @@ describe("window", () => {
     await expect(main.isMaximized()).resolves.toBe(true);
     await main.setSize({ width: 400, height: 280 });
     expect(bridge.calls).toEqual([
-      ["plugin:window|toggle_maximize", {}],
+      ["plugin:window|toggle_maximize", { label: "quickchat" }],
       ["plugin:window|show", { label: "main" }],
       ["plugin:window|unminimize", { label: "main" }],
       ["plugin:window|set_focus", { label: "main" }],
-      ["plugin:window|hide", {}],
+      ["plugin:window|hide", { label: "quickchat" }],
       ["plugin:window|is_maximized", { label: "main" }],
       ["plugin:window|set_size", { label: "main", value: { width: 400, height: 280 } }],
     ]);

@@ -1,25 +1,26 @@
 import { invoke } from "./invoke";
+import { ipc } from "./ipc";
 
-export interface LogicalSize {
+// Sizes and positions in device pixels; setters take logical pixels.
+export interface PhysicalSize {
   width: number;
   height: number;
 }
-export interface LogicalPosition {
+export interface PhysicalPosition {
   x: number;
   y: number;
 }
 
-// A native window by label; with no label, the window whose page calls.
+// A native window by label.
 export class AppWindow {
-  constructor(readonly label?: string) {}
+  constructor(readonly label: string) {}
 
   static getByLabel(label: string): AppWindow {
     return new AppWindow(label);
   }
 
   private call<T = null>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-    const target = this.label === undefined ? {} : { label: this.label };
-    return invoke<T>(`plugin:window|${command}`, { ...target, ...args });
+    return invoke<T>(`plugin:window|${command}`, { label: this.label, ...args });
   }
 
   minimize() { return this.call("minimize"); }
@@ -32,21 +33,22 @@ export class AppWindow {
   setFocus() { return this.call("set_focus"); }
   center() { return this.call("center"); }
   startDragging() { return this.call("start_dragging"); }
-  setSize(size: LogicalSize) { return this.call("set_size", { value: size }); }
-  setPosition(position: LogicalPosition) { return this.call("set_position", { value: position }); }
+  setSize(size: { width: number; height: number }) { return this.call("set_size", { value: size }); }
+  setPosition(position: { x: number; y: number }) { return this.call("set_position", { value: position }); }
 
   isMaximized() { return this.call<boolean>("is_maximized"); }
   isMinimized() { return this.call<boolean>("is_minimized"); }
   isVisible() { return this.call<boolean>("is_visible"); }
   isFocused() { return this.call<boolean>("is_focused"); }
   title() { return this.call<string>("title"); }
-  innerSize() { return this.call<LogicalSize>("inner_size"); }
-  outerPosition() { return this.call<LogicalPosition>("outer_position"); }
+  innerSize() { return this.call<PhysicalSize>("inner_size"); }
+  outerPosition() { return this.call<PhysicalPosition>("outer_position"); }
   scaleFactor() { return this.call<number>("scale_factor"); }
 }
 
+// The window this page is shown in.
 export function getCurrentWindow(): AppWindow {
-  return new AppWindow();
+  return new AppWindow(ipc().label);
 }
 
 // The labels of the open windows.

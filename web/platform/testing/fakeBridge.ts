@@ -9,11 +9,15 @@ export interface FakeBridge {
 }
 
 // Installs a bridge that answers each call with `answer` (a thrown text rejects it).
-export function installFakeBridge(answer: (name: string, args: Record<string, unknown>) => unknown = () => null): FakeBridge {
+export function installFakeBridge(
+  answer: (name: string, args: Record<string, unknown>) => unknown = () => null,
+  label = "main",
+): FakeBridge {
   const calls: FakeBridge["calls"] = [];
   const handlers = new Map<number, { event: string; handler: (p: unknown) => void }>();
   let next = 1;
   const bridge: ZswIpc = {
+    label,
     invoke(name, args) {
       calls.push([name, args]);
       try {
