@@ -74,6 +74,13 @@ Pair pair_arg(const Args& args, const char* first, const char* second, int scale
 // The window manager's word, as the last state event told it.
 bool is_maximized(AppWindow& w) { return (state_of(w) & GDK_WINDOW_STATE_MAXIMIZED) != 0; }
 
+double f64_arg(const Args& args, std::string_view key) {
+  return args.record<double>(key, [](const Json& v) -> Result<double> {
+    if (!v.is_number()) return Error{invalid_type(v, "f64")};
+    return v.get<double>();
+  });
+}
+
 void toggle_maximize(AppWindow& w) {
   if (is_maximized(w)) gtk_window_unmaximize(w.gtk_window());
   else gtk_window_maximize(w.gtk_window());
@@ -248,14 +255,8 @@ BuiltinList window_builtins() {
         return CommandResult(out);
       }),
       on_window("monitor_from_point", [](AppWindow& w, auto&, const Args& a) {
-        const double x = a.record<double>("x", [](const Json& v) -> Result<double> {
-          if (!v.is_number()) return Error{invalid_type(v, "f64")};
-          return v.get<double>();
-        });
-        const double y = a.record<double>("y", [](const Json& v) -> Result<double> {
-          if (!v.is_number()) return Error{invalid_type(v, "f64")};
-          return v.get<double>();
-        });
+        const double x = f64_arg(a, "x");
+        const double y = f64_arg(a, "y");
         GdkDisplay* d = gtk_widget_get_display(GTK_WIDGET(w.gtk_window()));
         const int s = scale_of(w);
         return CommandResult(monitor_json(gdk_display_get_monitor_at_point(d, static_cast<int>(x) / s, static_cast<int>(y) / s)));
