@@ -20,12 +20,22 @@ Result<AppWindow*> target_window(const BuiltinCall& call, const Args& args) {
   return w;
 }
 
-BuiltinEntry on_window(std::string command, WindowAction action) {
-  return {"plugin:window|" + command, [action = std::move(action)](const BuiltinCall& c, const Args& a, Reply r) {
+BuiltinEntry targeted(std::string key, WindowAction action) {
+  return {std::move(key), [action = std::move(action)](const BuiltinCall& c, const Args& a, Reply r) {
             Result<AppWindow*> w = target_window(c, a);
             if (!w.ok()) return r(fail(w.error()));
             r(action(**w, c, a));
           }};
+}
+
+BuiltinEntry on_window(std::string command, WindowAction action) {
+  return targeted("plugin:window|" + command, std::move(action));
+}
+
+// The web-view queries name their web view by `label` too; each window has one, of the same label.
+BuiltinEntry on_webview(std::string command, std::function<CommandResult(AppWindow&)> query) {
+  return targeted("plugin:webview|" + command,
+                  [query = std::move(query)](AppWindow& w, const BuiltinCall&, const Args&) { return query(w); });
 }
 
 GdkWindowState state_of(AppWindow& w) {
@@ -195,6 +205,29 @@ BuiltinList window_builtins() {
       create_entry("plugin:webview|create_webview_window"),
       {"plugin:window|get_all_windows",
        [](const BuiltinCall&, const Args&, Reply r) { r(Json(window_labels())); }},
+      on_webview("webview_position", [](AppWindow& w) {
+        GtkAllocation a;
+        gtk_widget_get_allocation(GTK_WIDGET(w.web_view()), &a);
+        return CommandResult(position_json(a.x * scale_of(w), a.y * scale_of(w)));
+      }),
+      on_webview("webview_size", [](AppWindow& w) {
+        GtkAllocation a;
+        gtk_widget_get_allocation(GTK_WIDGET(w.web_view()), &a);
+        return CommandResult(size_json(a.width * scale_of(w), a.height * scale_of(w)));
+      }),
+      on_webview("internal_toggle_devtools", [](AppWindow& w) {
+        WebKitSettings* settings = webkit_web_view_get_settings(w.web_view());
+        if (!webkit_settings_get_enable_developer_extras(settings)) {
+          return fail("the developer tools are not available in this build");
+        }
+        WebKitWebInspector* inspector = webkit_web_view_get_inspector(w.web_view());
+        if (webkit_web_inspector_is_attached(inspector) || webkit_web_inspector_get_web_view(inspector)) {
+          webkit_web_inspector_close(inspector);
+        } else {
+          webkit_web_inspector_show(inspector);
+        }
+        return done();
+      }),
       {"plugin:webview|get_all_webviews",
        [](const BuiltinCall&, const Args&, Reply r) {
          Json out = Json::array();

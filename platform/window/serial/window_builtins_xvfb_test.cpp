@@ -123,6 +123,8 @@ TEST(WindowBuiltins, MinimizeUnminimizeToggleMaximizeAndClose) {
     value("plugin:window|hide", Json::object(), "quickchat");
     EXPECT_EQ(value("plugin:window|is_visible", {{"label", "quickchat"}}), false);
     EXPECT_EQ(value("plugin:window|title", {{"label", "quickchat"}}), "QuickChat");
+    EXPECT_GT(value("plugin:webview|webview_size")["width"].get<int>(), 0);
+    EXPECT_GT(value("plugin:window|inner_size")["height"].get<int>(), 0);
 
     // A window of any other label gets no built-in.
     value("plugin:window|create", {{"options", {{"label", "other"}, {"width", 300}, {"height", 200}}}});
