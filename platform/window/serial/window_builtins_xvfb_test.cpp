@@ -70,6 +70,39 @@ void post_script(std::function<void()> script) {
       heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
+// Runs an async function body in a window's page and answers what it returns
+// (a JSON text), once its promise settles.
+std::string run_in_page(const char* label, const std::string& body) {
+  WebKitWebView* view = find_webview(label);
+  EXPECT_NE(view, nullptr) << label;
+  if (!view) return "";
+  wait_until([view] { return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view); }, "page loaded");
+  struct Outcome {
+    bool done = false;
+    std::string text;
+  } outcome;
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* o = static_cast<Outcome*>(data);
+        GError* error = nullptr;
+        JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (v) {
+          char* t = jsc_value_to_string(v);
+          o->text = t ? t : "";
+          g_free(t);
+          g_object_unref(v);
+        } else {
+          o->text = std::string("script failed: ") + (error ? error->message : "?");
+          g_clear_error(&error);
+        }
+        o->done = true;
+      },
+      &outcome);
+  wait_until([&] { return outcome.done; }, "page script");
+  return outcome.text;
+}
+
 // Builds the application as start-up does (the window "main" from the
 // configuration), runs `script` once the loop is ready and answers run()'s code.
 int run_app(std::function<void()> script) {
@@ -137,6 +170,47 @@ TEST(WindowBuiltins, MinimizeUnminimizeToggleMaximizeAndClose) {
     value("plugin:window|close", {{"label", "other"}});
     wait_until([] { return find_window("quickchat") == nullptr && find_window("other") == nullptr; }, "closed");
     EXPECT_EQ(value("plugin:window|get_all_windows"), Json::array({"main"}));
+    exit_app(0);
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(WindowBuiltins, PagesReachTheBuiltInsThroughTheBridgeByTheirWindowsRights) {
+  const int code = run_app([] {
+    const std::string script = R"js(
+      const ipc = window.__ZSW_IPC__;
+      const out = { label: ipc.label };
+      const refusal = (p) => p.then(() => "answered", (e) => e);
+      out.version = await ipc.invoke("plugin:app|version", {});
+      out.maximize = await refusal(ipc.invoke("plugin:window|maximize", {}));
+      out.unknown = await refusal(ipc.invoke("plugin:nothing|here", {}));
+      const db = "sqlite:zsw.db";
+      await ipc.invoke("plugin:sql|load", { db });
+      await ipc.invoke("plugin:sql|execute", { db, query: "CREATE TABLE IF NOT EXISTS t (a, b)", values: [] });
+      out.insert = await ipc.invoke("plugin:sql|execute", { db, query: "INSERT INTO t VALUES ($2, $1)", values: ["x", 2] });
+      out.rows = await ipc.invoke("plugin:sql|select", { db, query: "SELECT a AS two, b FROM t", values: [] });
+      out.constraint = await refusal(ipc.invoke("plugin:sql|execute", { db, query: "INSERT INTO nowhere VALUES (1)", values: [] }));
+      const got = new Promise((resolve) => ipc.listen("zsw:test", resolve));
+      await ipc.invoke("plugin:event|emit", { event: "zsw:test", payload: { n: 1 } });
+      out.event = await got;
+      return JSON.stringify(out);
+    )js";
+    EXPECT_EQ(Json::parse(run_in_page("main", script)),
+              Json::parse(R"({"label":"main","version":"1.53.136",
+                "maximize":"Command plugin:window|maximize not allowed by ACL",
+                "unknown":"Command plugin:nothing|here not found",
+                "insert":[1,1],"rows":[{"two":2,"b":"x"}],"constraint":"no such table: nowhere",
+                "event":{"n":1}})"));
+
+    // A window of another label: no built-in, but the program's own commands.
+    value("plugin:window|create", {{"options", {{"label", "other"}, {"url", "index.html"}}}});
+    EXPECT_EQ(Json::parse(run_in_page("other", R"js(
+      const ipc = window.__ZSW_IPC__;
+      const version = await ipc.invoke("plugin:app|version", {}).then(() => "answered", (e) => e);
+      const locale = await ipc.invoke("get_install_locale", {}).then(() => "answered", (e) => e);
+      return JSON.stringify({ version, locale });
+    )js")),
+              Json::parse(R"({"version":"Command plugin:app|version not allowed by ACL","locale":"answered"})"));
     exit_app(0);
   });
   EXPECT_EQ(code, 0);
