@@ -141,6 +141,7 @@ Status Connection::run(std::string_view query, const Json& values, Json* rows, i
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_, p, static_cast<int>(end - p), &raw, &tail) != SQLITE_OK) return sqlite_error(db_);
     Statement stmt(raw);
+    if (!stmt && tail == p) break;  // a NUL character ends the text for SQLite
     p = tail;
     if (!stmt) continue;  // white space or a comment
     if (Status s = bind_all(db_, stmt.get(), vals); !s.ok()) return s;

@@ -125,6 +125,9 @@ TEST_F(SqlPluginTest, ExecuteRunsStatementsToTheEndAndCountsChanges) {
   EXPECT_EQ(*exec("main", "DELETE FROM t WHERE id = 1; INSERT INTO t (x) VALUES ($1);", {7}),
             Json::array({2, 4}));
   EXPECT_EQ(rows("main", "SELECT x FROM t ORDER BY id"), Json::parse(R"([{"x":12},{"x":13},{"x":7}])"));
+  // Comments and white space between statements are skipped; a NUL character ends the text.
+  EXPECT_EQ(rows("main", "SELECT 1 AS a; -- done\n  "), Json::parse(R"([{"a":1}])"));
+  EXPECT_EQ(rows("main", std::string("SELECT 2 AS b;\0SELECT 3 AS c", 28)), Json::parse(R"([{"b":2}])"));
 }
 
 TEST_F(SqlPluginTest, FailuresAnswerSqlitesMessage) {
