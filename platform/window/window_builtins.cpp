@@ -43,6 +43,13 @@ GdkWindowState state_of(AppWindow& w) {
   return gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
 }
 
+// The window with the window manager's frame, in logical pixels.
+GdkRectangle frame_of(AppWindow& w) {
+  GdkRectangle r{};
+  if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w.gtk_window()))) gdk_window_get_frame_extents(g, &r);
+  return r;
+}
+
 int scale_of(AppWindow& w) { return gtk_widget_get_scale_factor(GTK_WIDGET(w.gtk_window())); }
 
 Json position_json(int x, int y) { return {{"x", x}, {"y", y}}; }
@@ -259,8 +266,7 @@ BuiltinList window_builtins() {
         return CommandResult(position_json(x * scale_of(w), y * scale_of(w)));
       }),
       on_window("outer_position", [](AppWindow& w, auto&, auto&) {
-        GdkRectangle r{};
-        if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w.gtk_window()))) gdk_window_get_frame_extents(g, &r);
+        GdkRectangle r = frame_of(w);
         return CommandResult(position_json(r.x * scale_of(w), r.y * scale_of(w)));
       }),
       on_window("inner_size", [](AppWindow& w, auto&, auto&) {
@@ -269,8 +275,7 @@ BuiltinList window_builtins() {
         return CommandResult(size_json(width * scale_of(w), height * scale_of(w)));
       }),
       on_window("outer_size", [](AppWindow& w, auto&, auto&) {
-        GdkRectangle r{};
-        if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w.gtk_window()))) gdk_window_get_frame_extents(g, &r);
+        GdkRectangle r = frame_of(w);
         return CommandResult(size_json(r.width * scale_of(w), r.height * scale_of(w)));
       }),
       on_window("current_monitor", [](AppWindow& w, auto&, auto&) {
