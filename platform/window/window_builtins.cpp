@@ -6,6 +6,7 @@
 
 #include "platform/bridge/builtin_table.h"
 #include "platform/window/press_recorder.h"
+#include "platform/webview/app_origin.h"
 #include "platform/window/registry.h"
 
 namespace zsw::platform {
@@ -132,6 +133,8 @@ Result<config::WindowConfig> window_options(const Json& o) {
   };
   text("label", c.label);
   text("url", c.url);
+  // Windows show the application's own pages only; the navigation lock would leave any other blank.
+  if (!is_app_uri(app_url(c.url))) return Error{"url: " + c.url + " is not one of the application's pages"};
   text("title", c.title);
   number("width", c.width);
   number("height", c.height);

@@ -165,6 +165,9 @@ TEST(WindowBuiltins, MinimizeUnminimizeToggleMaximizeAndClose) {
               "Command plugin:window|minimize not allowed by ACL");
     EXPECT_EQ(call("plugin:window|maximize").error(), "Command plugin:window|maximize not allowed by ACL");
     EXPECT_EQ(call("plugin:window|show", {{"label", "nowhere"}}).error(), "window nowhere not found");
+    EXPECT_EQ(call("plugin:window|create", {{"options", {{"label", "web"}, {"url", "https://orvane.example/"}}}}).error(),
+              "invalid args `options` for command `plugin:window|create`: url: https://orvane.example/ is not one of "
+              "the application's pages");
 
     value("plugin:window|close", {{"label", "quickchat"}});
     value("plugin:window|close", {{"label", "other"}});
