@@ -1,9 +1,12 @@
 #include "platform/bridge/bridge.h"
 
+#include <atomic>
+
 #include "host/dispatch/dispatcher.h"
 #include "platform/bridge/bridge_script.h"
 #include "platform/bridge/builtins.h"
 #include "platform/bridge/channel.h"
+#include "platform/bridge/test_commands.h"
 #include "platform/runtime/main_queue.h"
 #include "platform/webview/app_origin.h"
 
@@ -26,6 +29,7 @@ class ChannelResponder : public Responder {
 
  private:
   void deliver(std::string message) {
+    if (answered_.exchange(true)) return;  // one answer per call, whoever holds a Reply
     post_to_main([label = label_, gen = generation_, m = std::move(message)]() mutable {
       channel::send(label, std::move(m), gen);
     });
@@ -33,6 +37,7 @@ class ChannelResponder : public Responder {
   std::string label_;
   uint64_t generation_;
   uint64_t id_;
+  std::atomic<bool> answered_{false};
 };
 
 struct BridgeBinding {
@@ -65,7 +70,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
   auto responder =
       std::make_shared<ChannelResponder>(binding->label, channel::page_generation(binding->label), parsed->id);
-  route_call(Call{std::move(parsed->cmd), std::move(parsed->args), binding->label, std::move(responder)});
+  Reply last_resort(responder);  // answers only if nothing else did
+  try {
+    route_call(Call{std::move(parsed->cmd), std::move(parsed->args), binding->label, responder});
+  } catch (const std::exception& e) {
+    last_resort(fail(std::string("internal error: ") + e.what()));
+  } catch (...) {
+    last_resort(fail("internal error"));
+  }
   return TRUE;
 }
 
@@ -89,6 +101,7 @@ Result<BridgeMessage> parse_bridge_message(const std::string& text) {
 }
 
 void route_call(Call call) {
+  if (route_test_command(call)) return;
   if (is_builtin_key(call.name)) {
     dispatch_builtin(BuiltinCall{call.name, std::move(call.args), call.window_label}, Reply(call.responder));
     return;

@@ -1,6 +1,7 @@
 #include "platform/webview/guards.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/shell/external_open.h"
 #include "platform/webview/app_origin.h"
@@ -15,14 +16,18 @@ const char* request_uri(WebKitPolicyDecision* decision) {
   return request ? webkit_uri_request_get_uri(request) : nullptr;
 }
 
+void open_outside(const char* uri) {
+  if (!uri) return;
+  Status opened = open_with_system(uri);
+  if (!opened.ok()) std::fprintf(stderr, "[webview] %s\n", opened.error().c_str());
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {  // target="_blank" links
     const char* uri = request_uri(decision);
+    std::string target = uri ? uri : "";
     webkit_policy_decision_ignore(decision);
-    if (uri) {
-      Status opened = open_with_system(uri);
-      if (!opened.ok()) std::fprintf(stderr, "[webview] %s\n", opened.error().c_str());
-    }
+    open_outside(target.c_str());
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
@@ -45,7 +50,12 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   return TRUE;
 }
 
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+// window.open(): no web view is made; the link goes outside.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  open_outside(request ? webkit_uri_request_get_uri(request) : nullptr);
+  return nullptr;
+}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/bridge/bridge.h"
 #include "platform/bridge/channel.h"
 #include "platform/webview/app_origin.h"
+#include "platform/webview/bench_probe.h"
 #include "platform/webview/guards.h"
 #include "platform/webview/web_context.h"
 
@@ -64,6 +65,7 @@ WebKitWebView* new_web_view(const std::string& label) {
   if (App* app = current_app())
     for (const Plugin& p : app->plugins())
       if (!p.page_script.empty()) add_app_page_script(manager, p.page_script);
+  install_bench_probe(manager);
   g_object_unref(manager);  // the view keeps it
   install_guards(view, label);
   return view;
