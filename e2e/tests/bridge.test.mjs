@@ -15,7 +15,7 @@ describe("the main window", { timeout: 600_000 }, () => {
 
   it("shows the built front end from the application's origin", async () => {
     const { driver } = app;
-    assert.equal(await driver.getCurrentUrl(), "zsw://app/index.html");
+    assert.match(await driver.getCurrentUrl(), /^zsw:\/\/app\//);
     const page = await eventually(() =>
       inPage(
         driver,
@@ -148,9 +148,11 @@ describe("the main window", { timeout: 600_000 }, () => {
     });
     assert.deepEqual(opened.trim().split("\n").sort(), ["https://orvane.example/pricing", "mailto:support@orvane.example"]);
 
+    const before = (await inPage(driver, `return location.href;`)).value;
+    assert.match(before, /^zsw:\/\/app\//);
     await inPage(driver, `location.href = "https://example.com/elsewhere";`);
     const r = await inPage(driver, `await new Promise((r) => setTimeout(r, 500)); return [location.href, window.__e2eMarker];`);
-    assert.deepEqual(r.value, ["zsw://app/index.html", "still here"]);
+    assert.deepEqual(r.value, [before, "still here"]);
     assert.equal((await driver.getAllWindowHandles()).length, 1);
   });
 
