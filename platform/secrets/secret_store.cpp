@@ -160,17 +160,41 @@ Result<std::optional<SecretBytes>> lookup(const ItemKey& key) {
 
 Status store(const ItemKey& key, std::string_view label, std::string_view secret) {
   if (auto ok = check_key(key); !ok) return ok;
-  AttributesPtr attrs = attributes(key);
+  auto items = search(key, SECRET_SEARCH_ALL);
+  if (!items) return Status(Error{items.error()});
+  for (GList* l = items->get(); l; l = l->next) {
+    if (secret_item_get_locked(static_cast<SecretItem*>(l->data))) return Status(kLocked);
+  }
   // libsecret copies the secret into its own non-pageable memory and
   // clears it when the value is released.
   ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
   std::string label_text(label);
   GError* raw = nullptr;
-  gboolean stored = secret_password_storev_binary_sync(schema(), attrs.get(), SECRET_COLLECTION_DEFAULT,
-                                                       label_text.c_str(), value.get(), nullptr, &raw);
+  if (!*items) {
+    // No schema: the new item carries exactly the two attributes, as the
+    // items of other clients (secret-tool) do.
+    AttributesPtr attrs = attributes(key);
+    secret_service_store_sync(nullptr, nullptr, attrs.get(), SECRET_COLLECTION_DEFAULT, label_text.c_str(),
+                              value.get(), nullptr, &raw);
+    ErrorPtr error(raw);
+    if (error) return describe(error.get());
+    return ok_status();
+  }
+  // The item exists (maybe written by another client, with attributes of
+  // its own): it takes the new secret, and any duplicate goes, so that one
+  // item per key remains and a lookup cannot find a stale one.
+  auto* first = static_cast<SecretItem*>((*items)->data);
+  if (secret_item_set_secret_sync(first, value.get(), nullptr, &raw)) {
+    secret_item_set_label_sync(first, label_text.c_str(), nullptr, &raw);
+  }
   ErrorPtr error(raw);
   if (error) return describe(error.get());
-  if (!stored) return Error{"Platform secure storage failure: the item was not stored"};
+  for (GList* l = (*items)->next; l; l = l->next) {
+    secret_item_delete_sync(static_cast<SecretItem*>(l->data), nullptr, &raw);
+    ErrorPtr e(raw);
+    raw = nullptr;
+    if (e) return describe(e.get());
+  }
   return ok_status();
 }
 

@@ -90,17 +90,25 @@ inline Finished run_program(const std::vector<std::string>& argv, const EnvChang
 }
 
 // A program that runs until the object goes away (then it is terminated and
-// reaped). The first line it prints is kept: services print their address
-// or display number there.
+// reaped). It reads `input` on standard input. With `first_line`, the
+// constructor waits for the first line it prints and keeps it: services print
+// their address or display number there.
 class Service {
  public:
-  Service(const std::vector<std::string>& argv, const EnvChanges& env = {}) {
+  explicit Service(const std::vector<std::string>& argv, const EnvChanges& env = {}, const std::string& input = "",
+                   bool first_line = true)
+      : wants_line_(first_line) {
     std::string failure;
-    p_ = detail::spawn(argv, env, G_SUBPROCESS_FLAGS_STDOUT_PIPE, &failure);
+    auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE);
+    p_ = detail::spawn(argv, env, flags, &failure);
     if (!p_) {
       ADD_FAILURE() << "cannot start " << argv[0] << ": " << failure;
       return;
     }
+    GOutputStream* in = g_subprocess_get_stdin_pipe(p_.get());
+    g_output_stream_write_all(in, input.data(), input.size(), nullptr, nullptr, nullptr);
+    g_output_stream_close(in, nullptr, nullptr);
+    if (!wants_line_) return;
     detail::GPtr<GDataInputStream> lines(g_data_input_stream_new(g_subprocess_get_stdout_pipe(p_.get())));
     gchar* line = g_data_input_stream_read_line(lines.get(), nullptr, nullptr, nullptr);
     if (line) first_line_ = line;
@@ -115,11 +123,12 @@ class Service {
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
-  bool running() const { return p_ && !first_line_.empty(); }
+  bool running() const { return p_ && (!wants_line_ || !first_line_.empty()); }
   const std::string& first_line() const { return first_line_; }
 
  private:
   detail::GPtr<GSubprocess> p_;
+  bool wants_line_;
   std::string first_line_;
 };
 
