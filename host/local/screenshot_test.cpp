@@ -45,7 +45,7 @@ TEST(TakeScreenshot, IsThePngOfTheWholeScreenInOneBase64Line) {
     zsw::testing::Service xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", c.root_option});
     ASSERT_TRUE(xvfb.running());
     auto run = zsw::testing::run_program({ZSW_BINARY_DIR "/zsw-invoke", "take_screenshot"},
-                                         {{"DISPLAY", ":" + xvfb.first_line()}, {"WAYLAND_DISPLAY", std::nullopt}});
+                                         {{"DISPLAY", ":" + xvfb.first_line()}, {"WAYLAND_DISPLAY", std::nullopt}, {"NO_AT_BRIDGE", "1"}});
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
     ASSERT_TRUE(run.out.ends_with("\n"));
     Json answer = Json::parse(run.out);
