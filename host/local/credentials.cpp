@@ -1,5 +1,6 @@
 #include "host/local/credentials.h"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -16,7 +17,6 @@ namespace secrets = platform::secrets;
 // Limits of the credential store the front end was written against; names
 // are measured in bytes of their UTF-8 text, the value in UTF-16 bytes.
 constexpr size_t kUserLimit = 513;
-constexpr size_t kTargetLimit = 32767;
 constexpr size_t kValueUtf16Limit = 2560;
 
 std::string limit_text(std::string_view attribute, size_t limit) {
@@ -29,11 +29,12 @@ struct Entry {
   std::string label;  // "KEY.zumi-switchyard"
 };
 
+// The other names of an entry (the label, at most 32,767 bytes) stay within
+// their limits whenever the key does.
 Result<Entry> open_entry(const std::string& key) {
-  std::string target = key + "." + std::string(deployment::kCredentialService);
   if (key.size() > kUserLimit) return Error{limit_text("user", kUserLimit)};
-  if (target.size() > kTargetLimit) return Error{limit_text("target", kTargetLimit)};
-  return Entry{{std::string(deployment::kCredentialService), key}, std::move(target)};
+  std::string service(deployment::kCredentialService);
+  return Entry{{service, key}, key + "." + service};
 }
 
 // Bytes of the value as UTF-16: two per code unit, four for a character
@@ -53,58 +54,54 @@ runtime::SerialQueue& store_queue() {
   return *queue;
 }
 
-void run_queued(Reply reply, const std::string& failure_prefix, std::function<CommandResult()> job) {
-  bool posted = store_queue().post([reply, failure_prefix, job = std::move(job)] {
+// Opens the key's entry and runs the operation on the store's queue; the
+// operation answers with the command's failure prefix on its errors.
+void on_entry(const std::string& key, const Reply& reply, std::string prefix,
+              std::function<CommandResult(const Entry&, const std::string& prefix)> op) {
+  auto entry = open_entry(key);
+  if (!entry) return reply(fail("Failed to open keyring entry: " + entry.error()));
+  auto job = [reply, prefix, op = std::move(op), entry = std::move(*entry)] {
     try {
-      reply(job());
+      reply(op(entry, prefix));
     } catch (const std::exception& e) {
-      reply(fail(failure_prefix + "Platform secure storage failure: " + e.what()));
+      reply(fail(prefix + "Platform secure storage failure: " + e.what()));
     }
-  });
-  if (!posted) reply(fail(failure_prefix + "Platform secure storage failure: no worker thread could be started"));
+  };
+  if (!store_queue().post(std::move(job))) {
+    reply(fail(prefix + "Platform secure storage failure: no worker thread could be started"));
+  }
 }
-
-const std::string kOpenFailed = "Failed to open keyring entry: ";
 
 }  // namespace
 
 void store_credential(const std::string& key, const std::string& value, Reply reply) {
-  auto entry = open_entry(key);
-  if (!entry) return reply(fail(kOpenFailed + entry.error()));
-  const std::string prefix = "Failed to store credential: ";
-  if (utf16_bytes(value) > kValueUtf16Limit) {
-    return reply(fail(prefix + limit_text("password encoded as UTF-16", kValueUtf16Limit)));
-  }
   auto secret = std::make_shared<secrets::SecretBytes>(value);
-  run_queued(reply, prefix, [entry = std::move(*entry), secret, prefix]() -> CommandResult {
+  on_entry(key, reply, "Failed to store credential: ", [secret](const Entry& entry, const std::string& prefix) {
+    if (utf16_bytes(secret->view()) > kValueUtf16Limit) {
+      return fail(prefix + limit_text("password encoded as UTF-16", kValueUtf16Limit));
+    }
     Status stored = secrets::store(entry.item, entry.label, secret->view());
     if (!stored) return fail(prefix + stored.error());
-    return Json(nullptr);
+    return CommandResult(Json(nullptr));
   });
 }
 
 void get_credential(const std::string& key, Reply reply) {
-  auto entry = open_entry(key);
-  if (!entry) return reply(fail(kOpenFailed + entry.error()));
-  const std::string prefix = "Failed to read credential: ";
-  run_queued(reply, prefix, [entry = std::move(*entry), prefix]() -> CommandResult {
+  on_entry(key, reply, "Failed to read credential: ", [](const Entry& entry, const std::string& prefix) {
     auto found = secrets::lookup(entry.item);
     if (!found) return fail(prefix + found.error());
-    if (!*found) return Json(nullptr);
+    if (!*found) return CommandResult(Json(nullptr));
     std::string_view bytes = (*found)->view();
     if (!text::is_valid_utf8(bytes)) return fail(prefix + "Data is not UTF-8 encoded");
-    return Json(std::string(bytes));
+    return CommandResult(Json(std::string(bytes)));
   });
 }
 
 void delete_credential(const std::string& key, Reply reply) {
-  auto entry = open_entry(key);
-  if (!entry) return reply(fail(kOpenFailed + entry.error()));
-  const std::string prefix = "Failed to delete credential: ";
-  run_queued(reply, prefix, [entry = std::move(*entry), prefix]() -> CommandResult {
+  on_entry(key, reply, "Failed to delete credential: ", [](const Entry& entry, const std::string& prefix) {
     Status cleared = secrets::clear(entry.item);
     if (!cleared) return fail(prefix + cleared.error());
-    return Json(nullptr);
+    return CommandResult(Json(nullptr));
   });
 }
 
