@@ -26,7 +26,7 @@ using zsw::testing::TempDir;
 using zsw::testing::run_program;
 using zsw::testing::Service;
 
-constexpr auto kAnswerTimeout = std::chrono::seconds(90);
+constexpr auto kAnswerTimeout = std::chrono::seconds(60);
 
 class Answer : public Responder {
  public:
