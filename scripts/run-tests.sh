@@ -11,12 +11,15 @@ if [[ -z "${ZSW_TEST_SESSION:-}" ]]; then
   exec dbus-run-session -- bash "$0" "$@"
 fi
 
+LOGS=$(mktemp -d /tmp/zsw-tests.XXXXXX)
+export ZSW_TEST_LOGS=$LOGS
+
 # X server
 export DISPLAY=:${ZSW_TEST_DISPLAY:-97}
-Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp -br >/tmp/zsw-xvfb.log 2>&1 &
+Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp -br >"$LOGS/xvfb.log" 2>&1 &
 XVFB_PID=$!
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/tmp/zsw-openbox.log 2>&1 &
+openbox >"$LOGS/openbox.log" 2>&1 &
 WM_PID=$!
 
 # Secret Service with an unlocked login collection. The daemon keeps its
@@ -28,7 +31,7 @@ export ZSW_KEYRING_PASSWORD=${ZSW_KEYRING_PASSWORD:-zsw-test}
 KEYRING_DIR=$(mktemp -d /tmp/zsw-keyring.XXXXXX)
 printf '%s' "$ZSW_KEYRING_PASSWORD" |
   XDG_DATA_HOME="$KEYRING_DIR" gnome-keyring-daemon --foreground --unlock --components=secrets \
-    >/tmp/zsw-keyring.log 2>&1 &
+    >$LOGS/keyring.log 2>&1 &
 KEYRING_PID=$!
 
 cleanup() {
@@ -49,29 +52,29 @@ if printf 'ok' | timeout 30 secret-tool store --label="$probe" service "$probe" 
   [[ "$(timeout 30 secret-tool lookup service "$probe" account "$probe")" == ok ]]; then
   timeout 30 secret-tool clear service "$probe" account "$probe" || true
 else
-  echo "run-tests: the Secret Service has no unlocked login collection (see /tmp/zsw-keyring.log)" >&2
+  echo "run-tests: the Secret Service has no unlocked login collection (see $LOGS/keyring.log)" >&2
   exit 1
 fi
 
 status=0
 
 echo "== ctest"
-ctest --test-dir build-test --output-on-failure -j "$(nproc)" --timeout 300 2>&1 | tee /tmp/zsw-ctest.log | tail -n 40
+ctest --test-dir build-test --output-on-failure -j "$(nproc)" --timeout 300 2>&1 | tee "$LOGS/ctest.log" | tail -n 40
 [[ ${PIPESTATUS[0]} -eq 0 ]] || status=1
 
 echo "== vitest"
-(cd web && npx vitest run --reporter=default --reporter=json --outputFile=/tmp/zsw-vitest.json) >/tmp/zsw-vitest.log 2>&1
+(cd web && npx vitest run --reporter=default --reporter=json --outputFile="$LOGS/vitest.json") >"$LOGS/vitest.log" 2>&1
 v=$?
-tail -n 30 /tmp/zsw-vitest.log
+tail -n 30 "$LOGS/vitest.log"
 node -e '
-  const r = JSON.parse(require("fs").readFileSync("/tmp/zsw-vitest.json", "utf8"));
+  const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
   console.log(`vitest: ${r.numPassedTests} passed, ${r.numFailedTests} failed`);
-' || echo "vitest: 0 passed, 1 failed"
+' "$LOGS/vitest.json" || echo "vitest: 0 passed, 1 failed"
 [[ $v -eq 0 ]] || status=1
 
 if [[ -f e2e/package.json ]]; then
   echo "== e2e"
-  (cd e2e && npm test --silent) 2>&1 | tee /tmp/zsw-e2e.log | tail -n 40
+  (cd e2e && npm test --silent) 2>&1 | tee "$LOGS/e2e.log" | tail -n 40
   [[ ${PIPESTATUS[0]} -eq 0 ]] || status=1
 fi
 

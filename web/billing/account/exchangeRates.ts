@@ -1,0 +1,3 @@
+// The vendor's USD exchange rates. Not wired yet.
+
+export async function fetchExchangeRates(): Promise<void> {}

@@ -1,0 +1,5 @@
+// Watches the catalog version and the allowed-model set. Not wired yet.
+
+export function startCatalogVersionPolling(): void {}
+
+export function stopCatalogVersionPolling(): void {}
