@@ -31,7 +31,7 @@ export ZSW_KEYRING_PASSWORD=${ZSW_KEYRING_PASSWORD:-zsw-test}
 KEYRING_DIR=$(mktemp -d /tmp/zsw-keyring.XXXXXX)
 printf '%s' "$ZSW_KEYRING_PASSWORD" |
   XDG_DATA_HOME="$KEYRING_DIR" gnome-keyring-daemon --foreground --unlock --components=secrets \
-    >$LOGS/keyring.log 2>&1 &
+    >"$LOGS/keyring.log" 2>&1 &
 KEYRING_PID=$!
 
 cleanup() {
