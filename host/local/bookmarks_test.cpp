@@ -3,32 +3,24 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <optional>
+#include <filesystem>
+#include <fstream>
 
-#include "host/local/testing/temp_dir.h"
+#include "host/testing/temp_dir.h"
 
 namespace zsw::local {
 namespace {
 
+using zsw::testing::ScopedEnv;
 using zsw::testing::TempDir;
 
-// An environment variable set for one scope, restored afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+// Writes the file under the directory, making its parents.
+std::string write(const TempDir& dir, const std::string& rel, const std::string& bytes) {
+  std::filesystem::path p = dir / rel;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+  return p.string();
+}
 
 Json folder(const char* name, Json children) {
   return Json{{"type", "folder"}, {"name", name}, {"children", std::move(children)}};
@@ -104,7 +96,7 @@ TEST(BookmarkDedupe, KeepsFirstOfEachExactUrlInOrder) {
 
 TEST(BookmarkFile, ReadsRootsInOrderAndSkipsBrokenFiles) {
   TempDir dir;
-  auto good = dir.write("good", bookmarks_file(folder("Bar", {url("A", "https://a.example/")}),
+  auto good = write(dir, "good", bookmarks_file(folder("Bar", {url("A", "https://a.example/")}),
                                                folder("Other", {url("B", "https://b.example/")}),
                                                folder("Mobile", {url("C", "https://c.example/")})));
   std::vector<BrowserBookmark> out;
@@ -120,7 +112,7 @@ TEST(BookmarkFile, ReadsRootsInOrderAndSkipsBrokenFiles) {
     return bookmarks_file(node);
   };
   std::vector<BrowserBookmark> deep_ok;
-  read_bookmarks_file(dir.write("deep-ok", chain(60)), "Chrome", deep_ok);
+  read_bookmarks_file(write(dir, "deep-ok", chain(60)), "Chrome", deep_ok);
   EXPECT_EQ(deep_ok.size(), 1u);
   const std::pair<const char*, std::string> broken[] = {
       {"byte-order mark", "\xEF\xBB\xBF" + bookmarks_file(folder("Bar", {url("A", "https://a.example/")}))},
@@ -133,11 +125,11 @@ TEST(BookmarkFile, ReadsRootsInOrderAndSkipsBrokenFiles) {
   };
   for (const auto& [what, bytes] : broken) {
     std::vector<BrowserBookmark> none;
-    read_bookmarks_file(dir.write(what, bytes), "Chrome", none);
+    read_bookmarks_file(write(dir, what, bytes), "Chrome", none);
     EXPECT_TRUE(none.empty()) << what;
   }
   std::vector<BrowserBookmark> none;
-  read_bookmarks_file(dir.path() / "missing", "Chrome", none);
+  read_bookmarks_file(dir / "missing", "Chrome", none);
   EXPECT_TRUE(none.empty());
 }
 
@@ -171,7 +163,7 @@ TEST(BookmarkSources, LocalAppDataThenConfigHomeThenHome) {
 }
 
 TEST(BookmarkSources, ReadsTheEnvironment) {
-  ScopedEnv lad("LOCALAPPDATA", "\xff");  // not UTF-8: as if unset
+  ScopedEnv lad("LOCALAPPDATA", "\xff");            // not UTF-8: as if unset
   ScopedEnv xdg("XDG_CONFIG_HOME", "relative/dir");  // relative: ignored
   ScopedEnv home("HOME", "/home/someone");
   auto dirs = current_bookmark_dirs();
@@ -187,13 +179,12 @@ TEST(BookmarkSources, ReadsTheEnvironment) {
 
 TEST(ReadBrowserBookmarks, ChromeBeforeEdgeWithDuplicatesDropped) {
   TempDir dir;
-  ScopedEnv lad("LOCALAPPDATA", nullptr);
-  ScopedEnv xdg("XDG_CONFIG_HOME", dir.path().c_str());
+  ScopedEnv lad("LOCALAPPDATA", dir.path());
   auto empty = read_browser_bookmarks();
   ASSERT_TRUE(empty.ok());
   EXPECT_EQ(*empty, Json::array());
 
-  dir.write("microsoft-edge/Default/Bookmarks",
+  write(dir, "Microsoft/Edge/User Data/Default/Bookmarks",
             bookmarks_file(folder("Favorites bar", {url("Shared", "https://shared.example/"),
                                                     url("Edge only", "https://edge.example/")})));
   auto only_edge = read_browser_bookmarks();
@@ -201,7 +192,7 @@ TEST(ReadBrowserBookmarks, ChromeBeforeEdgeWithDuplicatesDropped) {
   ASSERT_EQ(only_edge->size(), 2u);
   EXPECT_EQ((*only_edge)[0]["browser"], "Edge");
 
-  dir.write("google-chrome/Default/Bookmarks",
+  write(dir, "Google/Chrome/User Data/Default/Bookmarks",
             bookmarks_file(folder("Bookmarks bar", {url("Shared in Chrome", "https://shared.example/")})));
   auto both = read_browser_bookmarks();
   ASSERT_TRUE(both.ok());

@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "host/dispatch/dispatcher.h"
 #include "host/local/testing/process.h"
-#include "host/local/testing/temp_dir.h"
+#include "host/testing/temp_dir.h"
 
 namespace zsw::local {
 namespace {
@@ -24,7 +26,7 @@ namespace {
 using zsw::testing::EnvChanges;
 using zsw::testing::TempDir;
 using zsw::testing::run_program;
-using zsw::testing::Service;
+using zsw::testing::ServiceProcess;
 
 constexpr auto kAnswerTimeout = std::chrono::seconds(60);
 
@@ -200,7 +202,7 @@ class PrivateBus {
  public:
   explicit PrivateBus(const TempDir& dir)
       : daemon_({"dbus-daemon", "--nofork", "--print-address=1",
-                 "--config-file=" + dir.write("bus.conf", config(dir.path().string())).string()}) {}
+                 "--config-file=" + write_config(dir)}) {}
   bool running() const { return daemon_.running(); }
   const std::string& address() const { return daemon_.first_line(); }
 
@@ -211,6 +213,11 @@ class PrivateBus {
   }
 
  private:
+  static std::string write_config(const TempDir& dir) {
+    std::string file = dir / "bus.conf";
+    std::ofstream(file) << config(dir.path());
+    return file;
+  }
   static std::string config(const std::string& dir) {
     return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
@@ -218,14 +225,14 @@ class PrivateBus {
            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
   }
-  Service daemon_;
+  ServiceProcess daemon_;
 };
 
 TEST(CredentialStoreUnreachable, NoSessionBusOrNoServiceOnTheBus) {
   TempDir dir;
   PrivateBus bus(dir);
   ASSERT_TRUE(bus.running());
-  const EnvChanges no_bus = {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"XDG_RUNTIME_DIR", dir.path().string()}};
+  const EnvChanges no_bus = {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"XDG_RUNTIME_DIR", dir.path()}};
   const EnvChanges empty_bus = {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}};
   for (const EnvChanges* env : {&no_bus, &empty_bus}) {
     SCOPED_TRACE(env == &no_bus ? "no session bus" : "no Secret Service on the bus");
@@ -245,12 +252,12 @@ TEST(CredentialStoreLocked, ALockedItemThatStaysLockedIsAFailureNotAMissingOne) 
   TempDir dir;
   PrivateBus bus(dir);
   ASSERT_TRUE(bus.running());
-  std::filesystem::create_directories(dir.path() / "run");
-  std::filesystem::permissions(dir.path() / "run", std::filesystem::perms::owner_all);
-  Service keyring({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"},
+  std::filesystem::create_directories(dir / "run");
+  std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+  ServiceProcess keyring({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"},
                   {{"DBUS_SESSION_BUS_ADDRESS", bus.address()},
-                   {"XDG_DATA_HOME", (dir.path() / "data").string()},
-                   {"XDG_RUNTIME_DIR", (dir.path() / "run").string()},
+                   {"XDG_DATA_HOME", dir / "data"},
+                   {"XDG_RUNTIME_DIR", dir / "run"},
                    {"DISPLAY", std::nullopt}},
                   "zsw-test", /*first_line=*/false);
   for (int i = 0; i < 200 && !bus.has_owner("org.freedesktop.secrets"); ++i) {

@@ -42,7 +42,7 @@ TEST(TakeScreenshot, IsThePngOfTheWholeScreenInOneBase64Line) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.root_option);
     std::string screen = std::to_string(c.width) + "x" + std::to_string(c.height) + "x24";
-    zsw::testing::Service xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", c.root_option});
+    zsw::testing::ServiceProcess xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", c.root_option});
     ASSERT_TRUE(xvfb.running());
     auto run = zsw::testing::run_program({ZSW_BINARY_DIR "/zsw-invoke", "take_screenshot"},
                                          {{"DISPLAY", ":" + xvfb.first_line()}, {"WAYLAND_DISPLAY", std::nullopt}, {"NO_AT_BRIDGE", "1"}});

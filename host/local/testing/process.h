@@ -16,13 +16,13 @@ namespace zsw::testing {
 // Variables to set (a value) or remove (nullopt) in the child's environment.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
-struct Finished {
+struct ProgramResult {
   int exit_code = -1;
   std::string out;
   std::string err;
 };
 
-namespace detail {
+namespace process_detail {
 
 struct Unref {
   void operator()(gpointer p) const { g_object_unref(p); }
@@ -58,16 +58,16 @@ inline std::string bytes_text(GBytes* b) {
   return s;
 }
 
-}  // namespace detail
+}  // namespace process_detail
 
 // Runs the program to its end, feeding it `input` on standard input.
-inline Finished run_program(const std::vector<std::string>& argv, const EnvChanges& env = {},
+inline ProgramResult run_program(const std::vector<std::string>& argv, const EnvChanges& env = {},
                             const std::string& input = "") {
   std::string failure;
   auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
                                              G_SUBPROCESS_FLAGS_STDERR_PIPE);
-  auto p = detail::spawn(argv, env, flags, &failure);
-  Finished f;
+  auto p = process_detail::spawn(argv, env, flags, &failure);
+  ProgramResult f;
   if (!p) {
     f.err = failure;
     return f;
@@ -78,8 +78,8 @@ inline Finished run_program(const std::vector<std::string>& argv, const EnvChang
   GError* error = nullptr;
   gboolean ok = g_subprocess_communicate(p.get(), in, nullptr, &out, &err, &error);
   g_bytes_unref(in);
-  f.out = detail::bytes_text(out);
-  f.err = detail::bytes_text(err);
+  f.out = process_detail::bytes_text(out);
+  f.err = process_detail::bytes_text(err);
   if (!ok) {
     f.err += error->message;
     g_error_free(error);
@@ -93,14 +93,14 @@ inline Finished run_program(const std::vector<std::string>& argv, const EnvChang
 // reaped). It reads `input` on standard input. With `first_line`, the
 // constructor waits for the first line it prints and keeps it: services print
 // their address or display number there.
-class Service {
+class ServiceProcess {
  public:
-  explicit Service(const std::vector<std::string>& argv, const EnvChanges& env = {}, const std::string& input = "",
+  explicit ServiceProcess(const std::vector<std::string>& argv, const EnvChanges& env = {}, const std::string& input = "",
                    bool first_line = true)
       : wants_line_(first_line) {
     std::string failure;
     auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE);
-    p_ = detail::spawn(argv, env, flags, &failure);
+    p_ = process_detail::spawn(argv, env, flags, &failure);
     if (!p_) {
       ADD_FAILURE() << "cannot start " << argv[0] << ": " << failure;
       return;
@@ -109,25 +109,25 @@ class Service {
     g_output_stream_write_all(in, input.data(), input.size(), nullptr, nullptr, nullptr);
     g_output_stream_close(in, nullptr, nullptr);
     if (!wants_line_) return;
-    detail::GPtr<GDataInputStream> lines(g_data_input_stream_new(g_subprocess_get_stdout_pipe(p_.get())));
+    process_detail::GPtr<GDataInputStream> lines(g_data_input_stream_new(g_subprocess_get_stdout_pipe(p_.get())));
     gchar* line = g_data_input_stream_read_line(lines.get(), nullptr, nullptr, nullptr);
     if (line) first_line_ = line;
     g_free(line);
     if (first_line_.empty()) ADD_FAILURE() << argv[0] << " printed nothing";
   }
-  ~Service() {
+  ~ServiceProcess() {
     if (!p_) return;
     g_subprocess_send_signal(p_.get(), SIGTERM);
     g_subprocess_wait(p_.get(), nullptr, nullptr);
   }
-  Service(const Service&) = delete;
-  Service& operator=(const Service&) = delete;
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
 
   bool running() const { return p_ && (!wants_line_ || !first_line_.empty()); }
   const std::string& first_line() const { return first_line_; }
 
  private:
-  detail::GPtr<GSubprocess> p_;
+  process_detail::GPtr<GSubprocess> p_;
   bool wants_line_;
   std::string first_line_;
 };
