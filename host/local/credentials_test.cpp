@@ -279,8 +279,12 @@ TEST(CredentialStoreLocked, ALockedItemThatStaysLockedIsAFailureNotAMissingOne) 
   EXPECT_EQ(invoke(env, "delete_credential", {{"key", "K"}}),
             "error: Failed to delete credential: Platform secure storage failure: the item is locked and was not "
             "unlocked");
-  EXPECT_TRUE(invoke(env, "store_credential", {{"key", "K"}, {"value", "w"}})
-                  .starts_with("error: Failed to store credential: Platform secure storage failure: "));
+  std::string stored = invoke(env, "store_credential", {{"key", "K"}, {"value", "w"}});
+  EXPECT_TRUE(stored.starts_with("error: Failed to store credential: ")) << stored;
+  EXPECT_EQ(invoke(env, "get_credential", {{"key", "K"}}),
+            "error: Failed to read credential: Platform secure storage failure: the item is locked and was not "
+            "unlocked")
+      << "the refused store changed nothing";
 }
 
 }  // namespace
