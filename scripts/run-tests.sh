@@ -22,14 +22,39 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >"$LOGS/openbox.log" 2>&1 &
 WM_PID=$!
 
-# Secret Service with an unlocked login collection.
+# Secret Service with an unlocked login collection. The daemon keeps its
+# keyrings in a directory of this run, so a fresh login collection is made
+# and unlocked with the test password, whatever the user's own keyring holds.
+# The password goes in on standard input (an empty input makes no login
+# collection at all).
 export ZSW_KEYRING_PASSWORD=${ZSW_KEYRING_PASSWORD:-zsw-test}
-eval "$(printf '%s' "$ZSW_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
-export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
+KEYRING_DIR=$(mktemp -d /tmp/zsw-keyring.XXXXXX)
+printf '%s' "$ZSW_KEYRING_PASSWORD" |
+  XDG_DATA_HOME="$KEYRING_DIR" gnome-keyring-daemon --foreground --unlock --components=secrets \
+    >"$LOGS/keyring.log" 2>&1 &
+KEYRING_PID=$!
 
-# The keyring daemon ends with this D-Bus session.
-cleanup() { kill "$WM_PID" "$XVFB_PID" 2>/dev/null || true; }
+cleanup() {
+  kill "$KEYRING_PID" "$WM_PID" "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$KEYRING_DIR"
+}
 trap cleanup EXIT
+
+secrets_owned() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'
+}
+for _ in $(seq 100); do secrets_owned && break; sleep 0.1; done
+# A locked collection would make the tests wait for an unlock prompt: check
+# that a store and a lookup go through without one before any test runs.
+probe="zsw-probe-$$"
+if printf 'ok' | timeout 30 secret-tool store --label="$probe" service "$probe" account "$probe" &&
+  [[ "$(timeout 30 secret-tool lookup service "$probe" account "$probe")" == ok ]]; then
+  timeout 30 secret-tool clear service "$probe" account "$probe" || true
+else
+  echo "run-tests: the Secret Service has no unlocked login collection (see $LOGS/keyring.log)" >&2
+  exit 1
+fi
 
 status=0
 

@@ -81,8 +81,11 @@ export async function startApp() {
     XDG_DATA_HOME: path.join(home, "data"),
     XDG_CACHE_HOME: path.join(home, "cache"),
     XDG_CONFIG_HOME: path.join(home, "config"),
+    // The single-instance socket lives here: each run has its own instance.
+    XDG_RUNTIME_DIR: path.join(home, "run"),
     ZSW_TEST_OPEN_LOG: openLog,
   };
+  fs.mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "inherit", "inherit"] });
   await waitForDriver(url, driverProcess);
   const caps = new Capabilities({
@@ -105,7 +108,8 @@ export async function startApp() {
     driverProcess.kill("SIGKILL");
     fs.rmSync(home, { recursive: true, force: true });
   }
-  return { driver, openLog, stop };
+  // env: the app's environment, for starting it a second time.
+  return { driver, openLog, env, stop };
 }
 
 // Runs `body` in the page as an async function and returns its value.

@@ -12,27 +12,12 @@
 
 #include "host/core/json.h"
 #include "host/core/result.h"
+#include "platform/os/unique_fd.h"
 
 namespace zsw::fs {
 
 // Owns a file descriptor.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& o) noexcept : fd_(o.release()) {}
-  Fd& operator=(Fd&& o) noexcept;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd();
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release();
-
- private:
-  int fd_ = -1;
-};
+using Fd = platform::UniqueFd;
 
 // The reason given when bytes read as text are not UTF-8.
 inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";

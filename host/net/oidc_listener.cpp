@@ -65,7 +65,7 @@ bool is_token_char(char c) {
 
 // One accepted connection waiting for its request head.
 struct Connection {
-  UniqueFd socket;
+  platform::UniqueFd socket;
   std::string head;
 };
 
@@ -212,7 +212,7 @@ class ListenerLoop {
         return errno_text(errno);
       }
       if (conns_.size() >= kMaxPendingConnections) conns_.pop_front();  // the longest idle one goes
-      conns_.push_back(Connection{UniqueFd(fd), {}});
+      conns_.push_back(Connection{platform::UniqueFd(fd), {}});
     }
   }
 
@@ -255,7 +255,7 @@ const std::string& oidc_success_page() {
 }
 
 Result<OidcListener> bind_oidc_listener(uint16_t port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!fd) return Error{errno_text(errno)};
   // Without this a second sign-in within the TIME_WAIT period cannot bind.
   int one = 1;

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "host/core/result.h"
-#include "host/net/unique_fd.h"
+#include "platform/os/unique_fd.h"
 
 namespace zsw::net {
 
 inline constexpr uint16_t kOidcCallbackPort = 19847;
 
 struct OidcListener {
-  UniqueFd socket;
+  platform::UniqueFd socket;
   uint16_t port = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/net/http_transfer.h"
+#include "host/net/outgoing_request.h"
 #include "host/net/status_reason.h"
 #include "host/net/url.h"
 #include "host/text/unicode.h"
@@ -35,14 +36,7 @@ std::string sha256_hex(std::string_view bytes) {
 }
 
 bool digest_matches(std::string_view expected, const std::string& actual) {
-  if (expected.size() != actual.size()) return false;
-  for (size_t i = 0; i < expected.size(); ++i) {
-    char a = expected[i], b = actual[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
+  return expected.size() == actual.size() && net::ascii_iequals(expected, actual);
 }
 
 bool version_usable_in_file_name(std::string_view v) {

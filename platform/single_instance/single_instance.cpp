@@ -16,33 +16,14 @@
 #include <thread>
 
 #include "platform/os/files.h"
+#include "platform/os/unique_fd.h"
 
 namespace zsw::platform {
 namespace {
 
 constexpr size_t kMaxMessage = 1 << 20;
 
-// RAII owner of a descriptor.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& o) noexcept : fd_(o.release()) {}
-  Fd& operator=(Fd&& o) noexcept {
-    reset(o.release());
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+using Fd = UniqueFd;
 
 Status check_private_dir(const std::string& dir) {
   struct stat st {};

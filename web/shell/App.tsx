@@ -7,7 +7,6 @@ import { useChatStore } from "../chat/store/chatStore";
 import { pullDelta } from "../data/aiSync";
 import { useKnowledgeStore } from "../knowledge/docs/knowledgeStore";
 import { listen, type UnlistenFn } from "../platform/event";
-import { markFrontEndReady } from "../platform/ready";
 import { currentWindowLabel } from "../platform/windowLabel";
 import { AppRoutes } from "./AppRoutes";
 import { applyInstallLocale } from "./installLocale";
@@ -103,10 +102,6 @@ export function App() {
     loadedForConnection.current = connected;
     if (connected && !wasConnected) startConnectedLoads();
   }, [connected]);
-
-  useEffect(() => {
-    if (startupDone) markFrontEndReady();
-  }, [startupDone]);
 
   if (!startupDone) return <Splash />;
   return (
