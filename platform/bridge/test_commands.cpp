@@ -31,8 +31,12 @@ void emit_then_answer(const Json& args, Reply reply) {
 bool route_test_command(Call& call) {
   if (call.name.rfind("zsw-test:", 0) != 0) return false;
   Reply reply(call.responder);
-  if (call.name == "zsw-test:emit_then_answer") emit_then_answer(call.args, reply);
-  else reply(fail("Command " + call.name + " not found"));
+  try {
+    if (call.name == "zsw-test:emit_then_answer") emit_then_answer(call.args, reply);
+    else reply(fail("Command " + call.name + " not found"));
+  } catch (const std::exception& e) {  // ill-typed arguments
+    reply(fail(e.what()));
+  }
   return true;
 }
 #else
