@@ -7,34 +7,11 @@
 
 #include "config/assets/mime.h"
 #include "config/csp.h"
+#include "host/net/url_percent.h"
 #include "host/text/unicode.h"
 
 namespace zsw::config {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(s[i]);
-  }
-  return out;
-}
 
 bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -44,7 +21,7 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 ResolvedPath resolve_asset_path(const AssetTable& table, std::string_view path) {
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  std::string p = text::to_utf8_lossy(percent_decode(path));
+  std::string p = text::to_utf8_lossy(net::percent::decode(path));
   if (p.empty()) p = "index.html";
   else if (p.front() == '/') p.erase(0, 1);
 

@@ -1,15 +1,15 @@
 #include "host/local/bookmarks.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <unordered_set>
 
 #include "host/text/unicode.h"
+#include "platform/os/files.h"
+#include "platform/os/xdg.h"
 
 namespace zsw::local {
 namespace {
@@ -26,23 +26,11 @@ std::optional<std::string> env_text(const char* name) {
   return std::string(v);
 }
 
+// The home directory as text; one that is not UTF-8 counts as unknown.
 std::optional<std::string> home_dir() {
-  if (auto h = env_text("HOME"); h && !h->empty()) return h;
-  std::array<char, 4096> buf{};
-  passwd pw{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir) return std::nullopt;
-  std::string dir = found->pw_dir;
-  if (dir.empty() || !text::is_valid_utf8(dir)) return std::nullopt;
-  return dir;
-}
-
-std::optional<std::string> read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return s;
+  auto h = platform::home_dir();
+  if (!h || !text::is_valid_utf8(*h)) return std::nullopt;
+  return *h;
 }
 
 std::optional<Json> parse_document(const std::string& text) {
@@ -126,7 +114,7 @@ void read_bookmarks_file(const std::filesystem::path& file, std::string_view bro
       {"other", "Other bookmarks"},
       {"synced", "Mobile bookmarks"},
   }};
-  auto text = read_file(file);
+  auto text = platform::read_whole_file(file.string());
   if (!text || !text::is_valid_utf8(*text)) return;
   auto doc = parse_document(*text);
   if (!doc || !doc->is_object()) return;

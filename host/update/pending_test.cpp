@@ -7,6 +7,7 @@
 
 #include "host/testing/temp_dir.h"
 #include "host/update/update_dir.h"
+#include "platform/os/files.h"
 
 namespace zsw::update {
 namespace {
@@ -75,9 +76,9 @@ TEST(PendingUpdate, MarkerIsCompactWithInstallerFirst) {
 TEST(UpdateDir, RefusesDirectoryOpenToOthers) {
   TempDir dir;
   ::chmod(dir.path().c_str(), 0700);
-  EXPECT_TRUE(check_private_dir(dir.path()).ok());
+  EXPECT_TRUE(platform::check_private_dir(dir.path()).ok());
   ::chmod(dir.path().c_str(), 0755);
-  auto r = check_private_dir(dir.path());
+  auto r = platform::check_private_dir(dir.path());
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().find("0755"), std::string::npos);
 }

@@ -24,7 +24,5 @@ Result<std::string> ensure_update_dir();
 // Checks an existing directory the same way without creating anything.
 Result<std::string> existing_update_dir();
 
-// Same checks on a given path (tests).
-Status check_private_dir(const std::string& path);
 
 }  // namespace zsw::update

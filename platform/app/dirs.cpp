@@ -1,26 +1,27 @@
 #include "platform/app/dirs.h"
 
-#include <cstdlib>
-
 #include "config/deployment.h"
+#include "platform/os/xdg.h"
 
 namespace zsw::platform::dirs {
-
-std::string xdg_base(const char* variable, const char* fallback) {
-  const char* v = std::getenv(variable);
-  if (v && v[0] == '/') return v;
-  const char* home = std::getenv("HOME");
-  return std::string(home && home[0] ? home : "/tmp") + "/" + fallback;
-}
-
 namespace {
-std::string app_dir(const char* variable, const char* fallback) {
-  return xdg_base(variable, fallback) + "/" + std::string(deployment::kAppIdentifier);
+
+// Without any home directory (no $HOME and none in the password database)
+// the base falls back under /tmp.
+std::string base_or_tmp(const Result<std::string>& base, const char* fallback) {
+  return base.ok() ? base.value() : std::string("/tmp/") + fallback;
 }
+
+std::string app_dir(const std::string& base) { return base + "/" + std::string(deployment::kAppIdentifier); }
+
 }  // namespace
 
-std::string config_dir() { return app_dir("XDG_CONFIG_HOME", ".config"); }
-std::string data_dir() { return app_dir("XDG_DATA_HOME", ".local/share"); }
-std::string cache_dir() { return app_dir("XDG_CACHE_HOME", ".cache"); }
+std::string config_base() { return base_or_tmp(xdg_config_home(), ".config"); }
+std::string data_base() { return base_or_tmp(xdg_data_home(), ".local/share"); }
+std::string cache_base() { return base_or_tmp(xdg_cache_home(), ".cache"); }
+
+std::string config_dir() { return app_dir(config_base()); }
+std::string data_dir() { return app_dir(data_base()); }
+std::string cache_dir() { return app_dir(cache_base()); }
 
 }  // namespace zsw::platform::dirs

@@ -9,8 +9,9 @@ std::string config_dir();  // where the local database lives
 std::string data_dir();
 std::string cache_dir();
 
-// The XDG base directory itself: the variable when it holds an absolute
-// path, otherwise $HOME followed by `fallback` (".config", ".local/share"...).
-std::string xdg_base(const char* variable, const char* fallback);
+// The XDG base directories themselves (platform/os/xdg.h rules).
+std::string config_base();
+std::string data_base();
+std::string cache_base();
 
 }  // namespace zsw::platform::dirs

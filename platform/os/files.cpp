@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,19 @@ Status write_file_atomically(const std::string& path, std::string_view bytes, mo
     ::unlink(tmp.c_str());
     return Error{path + ": " + os_error_text(e)};
   }
+  return ok_status();
+}
+
+Status check_private_dir(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return Error{path + ": " + os_error_text(errno)};
+  if (!S_ISDIR(st.st_mode)) return Error{path + ": not a directory"};
+  if (st.st_uid != ::geteuid()) return Error{path + ": owned by another user"};
+  if ((st.st_mode & 077) != 0) return Error{path + ": open to other users (mode " + [&] {
+                                               char b[8];
+                                               std::snprintf(b, sizeof b, "%04o", st.st_mode & 07777);
+                                               return std::string(b);
+                                             }() + ")"};
   return ok_status();
 }
 

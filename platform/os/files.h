@@ -23,4 +23,7 @@ Status write_whole_file(const std::string& path, std::string_view bytes, mode_t 
 // Writes a temporary file beside the target, then renames it over the target.
 Status write_file_atomically(const std::string& path, std::string_view bytes, mode_t mode);
 
+// A real directory (not a link) owned by this user, with no group or other access.
+Status check_private_dir(const std::string& path);
+
 }  // namespace zsw::platform

@@ -88,9 +88,9 @@ Result<std::string> base_directory(const std::string& name) {
   if (name == "appConfig") return dirs::config_dir();
   if (name == "appData" || name == "appLocalData") return dirs::data_dir();
   if (name == "appCache") return dirs::cache_dir();
-  if (name == "config") return dirs::xdg_base("XDG_CONFIG_HOME", ".config");
-  if (name == "data" || name == "localData") return dirs::xdg_base("XDG_DATA_HOME", ".local/share");
-  if (name == "cache") return dirs::xdg_base("XDG_CACHE_HOME", ".cache");
+  if (name == "config") return dirs::config_base();
+  if (name == "data" || name == "localData") return dirs::data_base();
+  if (name == "cache") return dirs::cache_base();
   if (name == "home") return std::string(g_get_home_dir());
   if (name == "temp") return std::string(g_get_tmp_dir());
   if (name == "desktop") return special(G_USER_DIRECTORY_DESKTOP);

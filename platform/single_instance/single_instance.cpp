@@ -25,13 +25,6 @@ constexpr size_t kMaxMessage = 1 << 20;
 
 using Fd = UniqueFd;
 
-Status check_private_dir(const std::string& dir) {
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return Error{dir + ": " + os_error_text(errno)};
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
-    return Error{dir + ": not a private directory of this user"};
-  return ok_status();
-}
 
 void put_record(std::string& out, const std::string& s) {
   uint32_t n = static_cast<uint32_t>(s.size());

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/app/dirs.h"
 #include "platform/webview/app_origin.h"
 #include "platform/webview/app_scheme.h"
 #include "platform/window/registry.h"
@@ -45,11 +46,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }  // namespace
 
 Status init_web_context(const config::GeneratedContext& context, bool automation) {
-  const std::string& id = context.configuration.identifier;
-  g_autofree char* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
-  g_autofree char* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
-                                                                  "base-cache-directory", cache_dir, nullptr);
+  const std::string data_dir = dirs::data_dir();
+  const std::string cache_dir = dirs::cache_dir();
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   g_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
   g_object_unref(data);
   if (!g_context) return Error{"cannot create the web context"};

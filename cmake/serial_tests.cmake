@@ -1,0 +1,18 @@
+# zsw_serial_tests(NAME LOCK <resource> [LABELS <label>] SOURCES <files...>)
+# A test executable of its own for tests that need a resource to themselves
+# (a fixed port, the X display): ctest never runs two holders of one lock at once.
+function(zsw_serial_tests name)
+  if(NOT ZSW_TEST_BUILD)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "LOCK;LABELS" "SOURCES" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE zsw_host GTest::gtest GTest::gtest_main)
+  set(props TIMEOUT 120 RESOURCE_LOCK ${ARG_LOCK})
+  if(ARG_LABELS)
+    list(APPEND props LABELS ${ARG_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
